@@ -1,0 +1,52 @@
+# The front door: every target starts from a fresh machine and sets up what it needs.
+PYTHON ?= python3
+VENV := .venv
+VPY := $(VENV)/bin/python
+PIP := $(VPY) -m pip install --quiet --disable-pip-version-check
+BUILD_DEPS := "scikit-build-core>=0.10" "nanobind==3.1.0" numpy
+TEST_DEPS := pytest hypothesis
+BENCH_DEPS := rapidfuzz Levenshtein polyleven parasail biopython jellyfish
+INSTALL := $(PIP) --no-build-isolation --no-deps --force-reinstall
+SANITIZE_RUNTIME = $(shell g++ -print-file-name=libasan.so)
+PYTEST_ARGS ?=
+
+.PHONY: demo test bench sanitize format format-check install clean
+
+$(VENV)/.deps: Makefile
+	$(PYTHON) -m venv $(VENV)
+	$(PIP) $(BUILD_DEPS) $(TEST_DEPS)
+	touch $@
+
+install: $(VENV)/.deps
+	$(INSTALL) -Cbuild-dir=build/release .
+
+demo: install
+	$(VPY) examples/demo.py
+
+# Run pytest by path, not `python -m`, so the source tree's package never shadows the installed one.
+test: $(VENV)/.deps
+	$(INSTALL) -Cbuild-dir=build/test -Ccmake.define.QUENDAL_SEQS_TESTING=ON .
+	$(VENV)/bin/pytest -q $(PYTEST_ARGS)
+
+sanitize: $(VENV)/.deps
+	$(INSTALL) -Cbuild-dir=build/sanitize -Ccmake.build-type=RelWithDebInfo -Cinstall.strip=false \
+		-Ccmake.define.QUENDAL_SEQS_TESTING=ON -Ccmake.define.QUENDAL_SEQS_SANITIZE=ON .
+	LD_PRELOAD="$(SANITIZE_RUNTIME)" PYTHONMALLOC=malloc ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+		UBSAN_OPTIONS=print_stacktrace=1 $(VENV)/bin/pytest -q -p no:cacheprovider $(PYTEST_ARGS)
+	$(INSTALL) -Cbuild-dir=build/test -Ccmake.define.QUENDAL_SEQS_TESTING=ON .
+
+bench: install
+	$(PIP) $(BENCH_DEPS)
+	$(VPY) benchmarks/bench.py
+
+$(VENV)/bin/clang-format: $(VENV)/.deps
+	$(PIP) "clang-format==18.1.8"
+
+format: $(VENV)/bin/clang-format
+	find src/cpp -name '*.[ch]pp' | xargs $(VENV)/bin/clang-format -i
+
+format-check: $(VENV)/bin/clang-format
+	find src/cpp -name '*.[ch]pp' | xargs $(VENV)/bin/clang-format --dry-run --Werror
+
+clean:
+	rm -rf build $(VENV)

@@ -1,0 +1,59 @@
+// The one mechanism behind every batch, top-k and extract call.
+//
+// Python code can run in the middle of a call (an item's __hash__ or __eq__), so the call never
+// reads the caller's containers while scoring: the targets are a snapshot the call owns, and a
+// query that can be read only once (an iterator) is read once and reused for every target.
+#pragma once
+
+#include <nanobind/nanobind.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace quendal_seqs::backend_generic {
+
+inline constexpr const char* targets_message = "targets must be a sequence of target sequences";
+
+class TargetSnapshot {
+  public:
+    // Fast-sequence protocol with targets_message; the caller's own list becomes a private tuple.
+    explicit TargetSnapshot(nanobind::handle targets);
+
+    std::size_t size() const { return size_; }
+    nanobind::handle operator[](std::size_t i) const { return items_[i]; }
+    PyObject* const* items() const { return items_; }
+
+  private:
+    nanobind::object sequence_;
+    PyObject** items_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+class QueryReading {
+  public:
+    explicit QueryReading(nanobind::handle query) : original_(query) {}
+
+    // The object to score against; an iterator is materialised on first use, so an error it
+    // raises surfaces where reading the query would have raised it.
+    nanobind::handle get();
+    // Lengths (len()) are still taken from the caller's object.
+    nanobind::handle original() const { return original_; }
+
+  private:
+    nanobind::handle original_;
+    nanobind::object reading_;
+};
+
+// One score per target, in order; the first target that raises ends the call.
+template <class Result, class ScorePair>
+std::vector<Result> score_each_target(nanobind::handle query, const TargetSnapshot& targets,
+                                      ScorePair&& score_pair) {
+    QueryReading reading(query);
+    std::vector<Result> out;
+    out.reserve(targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        out.push_back(score_pair(reading.get(), targets[i]));
+    return out;
+}
+
+} // namespace quendal_seqs::backend_generic

@@ -1,0 +1,20 @@
+#include "module/errors.hpp"
+
+#include <nanobind/nanobind.h>
+
+namespace quendal_seqs::backend_generic {
+
+namespace {
+[[noreturn]] void raise(PyObject* type, const char* message) {
+    PyErr_SetString(type, message);
+    throw nanobind::python_error();
+}
+} // namespace
+
+void raise_value_error(const char* message) { raise(PyExc_ValueError, message); }
+void raise_overflow_error(const char* message) { raise(PyExc_OverflowError, message); }
+void raise_type_error(const char* message) { raise(PyExc_TypeError, message); }
+void raise_runtime_error(const char* message) { raise(PyExc_RuntimeError, message); }
+void raise_pending_error() { throw nanobind::python_error(); }
+
+} // namespace quendal_seqs::backend_generic

@@ -1,0 +1,209 @@
+#include "module/preprocess.hpp"
+
+#include "module/casts.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace nb = nanobind;
+
+namespace quendal_seqs::backend_generic {
+
+namespace {
+
+constexpr const char* bytes_str_message =
+    "bytes and str inputs cannot be aligned directly against each other";
+
+std::uint64_t magnitude(std::int64_t v) {
+    // The magnitude of INT64_MIN is 2^63, which fits the unsigned type.
+    return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+}
+
+bool is_bytes(PyObject* o) { return PyType_HasFeature(Py_TYPE(o), Py_TPFLAGS_BYTES_SUBCLASS); }
+bool is_str(PyObject* o) { return PyType_HasFeature(Py_TYPE(o), Py_TPFLAGS_UNICODE_SUBCLASS); }
+
+template <class Token>
+std::uint64_t max_of(const std::vector<Token>& tokens) {
+    return tokens.empty() ? 0 : *std::max_element(tokens.begin(), tokens.end());
+}
+
+} // namespace
+
+std::uint64_t score_bound(std::uint64_t total_length, const ScoreSet& scores) {
+    const std::uint64_t largest =
+        std::max({magnitude(scores.match), magnitude(scores.mismatch), magnitude(scores.gap_open),
+                  magnitude(scores.gap_extend)});
+    std::uint64_t bound = 0;
+    if (__builtin_mul_overflow(total_length, largest, &bound))
+        raise_overflow_error(bound_overflow_message);
+    return bound;
+}
+
+unsigned choose_width(std::uint64_t bound, std::uint64_t max_token, std::uint32_t requested) {
+    unsigned automatic;
+    if (bound <= 127 && max_token <= 0xFF)
+        automatic = 8;
+    else if (bound <= 32767 && max_token <= 0xFFFF)
+        automatic = 16;
+    else if (bound <= 2147483647u && max_token <= 0xFFFFFFFFu)
+        automatic = 32;
+    else if (bound <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        automatic = 64;
+    else
+        raise_overflow_error(bound_overflow_message);
+    switch (requested) {
+    case 0: return automatic;
+    case 8:
+    case 16:
+    case 32:
+    case 64:
+        if (requested < automatic)
+            raise_value_error(
+                "width cannot be narrower than the automatically selected kernel width");
+        return requested;
+    }
+    raise_value_error("width must be None, 0, 8, 16, 32, or 64");
+}
+
+GapScores resolve_gap_scores(std::int64_t gap_score, nb::handle gap_open_score,
+                             nb::handle gap_extend_score) {
+    const std::int64_t open =
+        gap_open_score.is_none() ? gap_score : cast_plain<std::int64_t>(gap_open_score);
+    const std::int64_t extend =
+        gap_extend_score.is_none() ? open : cast_plain<std::int64_t>(gap_extend_score);
+    return {open, extend};
+}
+
+std::uint32_t cast_width(nb::handle width) { return cast_plain<std::uint32_t>(width); }
+
+std::vector<nb::object> sequence_items(nb::handle object, const char* name) {
+    std::string message(name);
+    message += " must be bytes, str, or a sequence of immutable hashable objects";
+    nb::object fast = nb::steal(PySequence_Fast(object.ptr(), message.c_str()));
+    if (!fast.is_valid())
+        raise_pending_error();
+    const Py_ssize_t size = PySequence_Fast_GET_SIZE(fast.ptr());
+    PyObject** items = PySequence_Fast_ITEMS(fast.ptr());
+    std::vector<nb::object> out;
+    out.reserve(static_cast<std::size_t>(size));
+    // Only reference counts change here: no Python code runs while the item array is read.
+    for (Py_ssize_t i = 0; i < size; ++i)
+        out.push_back(nb::borrow(items[i]));
+    return out;
+}
+
+std::vector<std::uint64_t> hash_tokens(TokenDict& dict, const std::vector<nb::object>& items) {
+    std::vector<std::uint64_t> tokens;
+    tokens.reserve(items.size());
+    PyObject* objects = dict.objects.ptr();
+    for (const nb::object& item : items) {
+        PyObject* found = PyDict_GetItemWithError(objects, item.ptr()); // borrowed
+        if (found) {
+            tokens.push_back(PyLong_AsUnsignedLongLong(found));
+            continue;
+        }
+        if (PyErr_Occurred())
+            raise_pending_error();
+        if (dict.count == std::numeric_limits<std::uint64_t>::max())
+            raise_overflow_error("too many unique objects to serialize into 64-bit tokens");
+        const std::uint64_t token = dict.count + 1;
+        nb::object value = nb::steal(PyLong_FromUnsignedLongLong(token));
+        if (!value.is_valid() || PyDict_SetItem(objects, item.ptr(), value.ptr()) != 0)
+            raise_pending_error();
+        dict.count = token;
+        tokens.push_back(token);
+    }
+    return tokens;
+}
+
+UnicodeTokens unicode_tokens(PyObject* str) {
+    const Py_ssize_t length = PyUnicode_GET_LENGTH(str);
+    const void* data = PyUnicode_DATA(str);
+    auto copy = [&](auto unit) -> UnicodeTokens {
+        using Unit = decltype(unit);
+        const Unit* units = static_cast<const Unit*>(data);
+        std::vector<Unit> tokens(units, units + length);
+        const std::uint64_t largest = max_of(tokens);
+        return {TokenBuffer(std::move(tokens)), largest};
+    };
+    switch (PyUnicode_KIND(str)) {
+    case PyUnicode_1BYTE_KIND: return copy(Py_UCS1{});
+    case PyUnicode_2BYTE_KIND: return copy(Py_UCS2{});
+    case PyUnicode_4BYTE_KIND: return copy(Py_UCS4{});
+    }
+    raise_type_error("unsupported Python Unicode storage kind");
+}
+
+TokenBuffer convert_tokens(TokenBuffer&& buffer, unsigned width) {
+    auto to = [&](auto token) -> TokenBuffer {
+        using To = decltype(token);
+        return std::visit(
+            [](auto&& source) -> TokenBuffer {
+                using From = typename std::decay_t<decltype(source)>::value_type;
+                if constexpr (std::is_same_v<From, To>)
+                    return TokenBuffer(std::move(source));
+                else {
+                    // The width rule keeps every token within the width: narrowing loses nothing.
+                    std::vector<To> out(source.size());
+                    std::transform(source.begin(), source.end(), out.begin(),
+                                   [](From t) { return static_cast<To>(t); });
+                    return TokenBuffer(std::move(out));
+                }
+            },
+            std::move(buffer));
+    };
+    switch (width) {
+    case 8: return to(std::uint8_t{});
+    case 16: return to(std::uint16_t{});
+    case 32: return to(std::uint32_t{});
+    case 64: return to(std::uint64_t{});
+    }
+    raise_type_error("unsupported kernel bit width");
+}
+
+PreparedPair preprocess(nb::handle query, nb::handle target, const ScoreSet& scores,
+                        std::uint32_t width) {
+    PyObject* q = query.ptr();
+    PyObject* t = target.ptr();
+    if ((is_bytes(q) && is_str(t)) || (is_str(q) && is_bytes(t)))
+        raise_type_error(bytes_str_message);
+
+    PreparedPair pair;
+    TokenBuffer query_tokens, target_tokens;
+    if (is_bytes(q) && is_bytes(t)) {
+        pair.input_kind = InputKind::bytes;
+        auto copy = [](PyObject* b) {
+            const auto* data = reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(b));
+            return std::vector<std::uint8_t>(data, data + PyBytes_GET_SIZE(b));
+        };
+        std::vector<std::uint8_t> qb = copy(q), tb = copy(t);
+        pair.max_token = std::max(max_of(qb), max_of(tb));
+        query_tokens = std::move(qb);
+        target_tokens = std::move(tb);
+    } else if (is_str(q) && is_str(t)) {
+        pair.input_kind = InputKind::str;
+        UnicodeTokens qu = unicode_tokens(q);
+        UnicodeTokens tu = unicode_tokens(t);
+        pair.max_token = std::max(qu.max_token, tu.max_token);
+        query_tokens = std::move(qu.tokens);
+        target_tokens = std::move(tu.tokens);
+    } else {
+        pair.input_kind = InputKind::objects;
+        pair.query_items = sequence_items(query, "query");
+        pair.target_items = sequence_items(target, "target");
+        TokenDict dict;
+        query_tokens = hash_tokens(dict, pair.query_items);
+        target_tokens = hash_tokens(dict, pair.target_items);
+        pair.max_token = dict.count;
+    }
+
+    const std::uint64_t total = token_count(query_tokens) + token_count(target_tokens);
+    pair.score_bound = score_bound(total, scores);
+    const unsigned kernel_width = choose_width(pair.score_bound, pair.max_token, width);
+    pair.kernel_width = static_cast<std::uint8_t>(kernel_width);
+    pair.query_tokens = convert_tokens(std::move(query_tokens), kernel_width);
+    pair.target_tokens = convert_tokens(std::move(target_tokens), kernel_width);
+    return pair;
+}
+
+} // namespace quendal_seqs::backend_generic

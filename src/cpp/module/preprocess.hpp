@@ -1,0 +1,105 @@
+// Pair preparation: token buffers of one kernel width, the score bound and the width rule.
+#pragma once
+
+#include "module/errors.hpp"
+
+#include <nanobind/nanobind.h>
+
+#include <cstdint>
+#include <span>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace quendal_seqs::backend_generic {
+
+enum class InputKind : std::uint8_t {
+    bytes = 0,   // both sides bytes
+    str = 1,     // both sides str, any storage kinds
+    objects = 2, // everything else, read item by item
+};
+
+// The alternative index (0..3 for 8..64-bit tokens) is what the dispatch tables switch on.
+using TokenBuffer = std::variant<std::vector<std::uint8_t>, std::vector<std::uint16_t>,
+                                 std::vector<std::uint32_t>, std::vector<std::uint64_t>>;
+
+struct ScoreSet {
+    std::int64_t match, mismatch, gap_open, gap_extend;
+};
+// What the edit-distance scorers pass: the bound is then the total length of the pair.
+inline constexpr ScoreSet unit_scores{1, -1, -1, -1};
+
+struct GapScores {
+    std::int64_t open, extend;
+};
+
+struct PreparedPair {
+    InputKind input_kind = InputKind::bytes;
+    std::uint8_t kernel_width = 8;
+    std::uint64_t max_token = 0;
+    std::uint64_t score_bound = 0;
+    TokenBuffer query_tokens;
+    TokenBuffer target_tokens;
+    // Object input only; members die in reverse order: target items, query items, then the
+    // target's and the query's tokens.
+    std::vector<nanobind::object> query_items;
+    std::vector<nanobind::object> target_items;
+};
+
+inline constexpr const char* bound_overflow_message =
+    "alignment score bound exceeds the 64-bit kernel capacity";
+
+// (query length + target length) x the largest score magnitude; raises OverflowError past 63 bits.
+std::uint64_t score_bound(std::uint64_t total_length, const ScoreSet& scores);
+
+// The width rule: the narrowest width whose bound and token limits hold, then the request
+// (0 = automatic) checked against it. Pass max_token 0 to apply no token limit.
+unsigned choose_width(std::uint64_t bound, std::uint64_t max_token, std::uint32_t requested);
+
+GapScores resolve_gap_scores(std::int64_t gap_score, nanobind::handle gap_open_score,
+                             nanobind::handle gap_extend_score);
+// Not for None: the wrappers pass 0 for a None width.
+std::uint32_t cast_width(nanobind::handle width);
+inline std::uint32_t width_from(nanobind::handle width) {
+    return width.is_none() ? 0 : cast_width(width);
+}
+
+PreparedPair preprocess(nanobind::handle query, nanobind::handle target, const ScoreSet& scores,
+                        std::uint32_t width);
+
+struct TokenDict {
+    nanobind::dict objects;
+    std::uint64_t count = 0; // distinct items numbered so far = the last token handed out
+};
+
+std::vector<nanobind::object> sequence_items(nanobind::handle object, const char* name);
+std::vector<std::uint64_t> hash_tokens(TokenDict& dict, const std::vector<nanobind::object>& items);
+struct UnicodeTokens {
+    TokenBuffer tokens;
+    std::uint64_t max_token;
+};
+UnicodeTokens unicode_tokens(PyObject* str);
+TokenBuffer convert_tokens(TokenBuffer&& buffer, unsigned width);
+
+inline std::size_t token_count(const TokenBuffer& buffer) {
+    return std::visit([](const auto& v) { return v.size(); }, buffer);
+}
+
+// The 4x4 dispatch table from one cell body: `cell` receives both sides as spans of one token
+// type. preprocess always gives both buffers one width, so the off-diagonal cells only raise.
+template <class F>
+auto visit_token_pair(const PreparedPair& pair, const char* mismatched_widths, F&& cell) {
+    using R = std::invoke_result_t<F&, std::span<const std::uint8_t>, std::span<const std::uint8_t>>;
+    return std::visit(
+        [&](const auto& q, const auto& t) -> R {
+            using Q = typename std::decay_t<decltype(q)>::value_type;
+            using T = typename std::decay_t<decltype(t)>::value_type;
+            if constexpr (std::is_same_v<Q, T>)
+                return cell(std::span<const Q>(q), std::span<const T>(t));
+            else
+                raise_runtime_error(mismatched_widths);
+        },
+        pair.query_tokens, pair.target_tokens);
+}
+
+} // namespace quendal_seqs::backend_generic

@@ -1,0 +1,17 @@
+// One registration function per row of the Python function table; each lives with the code of
+// its family and is called from function_table.cpp in the table's order.
+#pragma once
+
+#include <nanobind/nanobind.h>
+
+namespace quendal_seqs::backend_generic {
+
+void define_module(nanobind::module_ m, const char* docstring);
+
+// Levenshtein
+void def_levenshtein_score(nanobind::module_& m);
+void def_levenshtein_normalized_score(nanobind::module_& m);
+void def_levenshtein_scores(nanobind::module_& m);
+void def_levenshtein_normalized_scores(nanobind::module_& m);
+
+} // namespace quendal_seqs::backend_generic

@@ -1,0 +1,47 @@
+// The test-only module: internals that Python cannot reach through _generic. It binds no type
+// that _generic binds; results are plain tuples, lists and numbers.
+#pragma once
+
+#include "module/errors.hpp"
+
+#include <nanobind/nanobind.h>
+
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+namespace quendal_seqs::testing {
+
+void def_preprocess_testing(nanobind::module_& m);
+void def_levenshtein_testing(nanobind::module_& m);
+
+// A Python sequence of ints as tokens of one width (values are truncated to the width).
+template <class Token>
+std::vector<Token> tokens_from(nanobind::handle sequence) {
+    std::vector<Token> out;
+    for (nanobind::handle item : sequence)
+        out.push_back(static_cast<Token>(nanobind::cast<std::uint64_t>(item)));
+    return out;
+}
+
+template <class T>
+nanobind::list list_from(const std::vector<T>& values) {
+    nanobind::list out;
+    for (const T& v : values)
+        out.append(v);
+    return out;
+}
+
+// Calls f with std::type_identity<Token> for a token width of 8, 16, 32 or 64.
+template <class F>
+decltype(auto) with_token_type(unsigned width, F&& f) {
+    switch (width) {
+    case 8: return f(std::type_identity<std::uint8_t>{});
+    case 16: return f(std::type_identity<std::uint16_t>{});
+    case 32: return f(std::type_identity<std::uint32_t>{});
+    case 64: return f(std::type_identity<std::uint64_t>{});
+    }
+    backend_generic::raise_value_error("token width must be 8, 16, 32 or 64");
+}
+
+} // namespace quendal_seqs::testing

@@ -1,0 +1,7 @@
+#include "testing/testing.hpp"
+
+NB_MODULE(_generic_testing, m) {
+    m.doc() = "Test-only access to the internals of _generic.";
+    quendal_seqs::testing::def_preprocess_testing(m);
+    quendal_seqs::testing::def_levenshtein_testing(m);
+}
