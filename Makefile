@@ -37,7 +37,7 @@ sanitize: $(VENV)/.deps
 
 bench: install
 	$(PIP) $(BENCH_DEPS)
-	$(VPY) benchmarks/bench.py
+	$(VPY) benchmarks/bench.py $(BENCH)
 
 $(VENV)/bin/clang-format: $(VENV)/.deps
 	$(PIP) "clang-format==18.1.8"
