@@ -4,4 +4,5 @@ NB_MODULE(_generic_testing, m) {
     m.doc() = "Test-only access to the internals of _generic.";
     quendal_seqs::testing::def_preprocess_testing(m);
     quendal_seqs::testing::def_levenshtein_testing(m);
+    quendal_seqs::testing::def_top_k_testing(m);
 }
