@@ -33,10 +33,13 @@ void def_preprocess_testing(nb::module_& m) {
     m.def("preprocess", &preprocess_pair, "query"_a, "target"_a, "match"_a = 1,
           "mismatch"_a = -1, "gap_open"_a = -1, "gap_extend"_a = -1, "width"_a = 0);
     m.def("classify", [](nb::handle o) { return static_cast<int>(classify(o.ptr())); });
-    m.def("resolve_gap_scores", [](IntArg<std::int64_t> gap, nb::handle open, nb::handle extend) {
-        const GapScores g = resolve_gap_scores(gap, open, extend);
-        return nb::make_tuple(g.open, g.extend);
-    });
+    m.def(
+        "resolve_gap_scores",
+        [](IntArg<std::int64_t> gap, nb::handle open, nb::handle extend) {
+            const GapScores g = resolve_gap_scores(gap, open, extend);
+            return nb::make_tuple(g.open, g.extend);
+        },
+        "gap"_a, "gap_open"_a = nb::none(), "gap_extend"_a = nb::none());
     m.def("choose_width", [](std::uint64_t bound, std::uint64_t max_token, std::uint32_t w) {
         return choose_width(bound, max_token, w);
     });
