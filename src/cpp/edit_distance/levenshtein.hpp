@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,12 +18,11 @@ inline bool levenshtein_past_cutoff(std::int64_t cutoff, std::uint64_t score, st
     return cutoff >= 0 && static_cast<std::uint64_t>(cutoff) + left < score;
 }
 
-// 1 <= n <= 64.
-inline std::uint64_t levenshtein_distance_bytes_word(std::span<const std::uint8_t> query,
-                                                     std::span<const std::uint8_t> target,
-                                                     std::int64_t cutoff) {
-    const std::size_t n = query.size(), m = target.size();
-    const BytePatternWord pm(query);
+// 1 <= n <= 64; pm.get(token) is the token's one-word mask.
+template <class Pattern, class Token>
+std::uint64_t levenshtein_word(const Pattern& pm, std::size_t n, std::span<const Token> target,
+                               std::int64_t cutoff) {
+    const std::size_t m = target.size();
     std::uint64_t VP = low_bits(n), VN = 0;
     const std::uint64_t last = std::uint64_t{1} << (n - 1);
     std::uint64_t score = n;
@@ -41,6 +41,12 @@ inline std::uint64_t levenshtein_distance_bytes_word(std::span<const std::uint8_
             return static_cast<std::uint64_t>(cutoff) + 1;
     }
     return score;
+}
+
+inline std::uint64_t levenshtein_distance_bytes_word(std::span<const std::uint8_t> query,
+                                                     std::span<const std::uint8_t> target,
+                                                     std::int64_t cutoff) {
+    return levenshtein_word(BytePatternWord(query), query.size(), target, cutoff);
 }
 
 // Any n >= 1: W words with the addition's carry and the horizontal shifts' carries passed up.
@@ -99,6 +105,33 @@ std::uint64_t levenshtein_distance(std::span<const Token> query, std::span<const
     }
     return levenshtein_multiword(PatternBlock<Token>(query), query.size(), target, cutoff);
 }
+
+// One byte query against many byte targets: the masks are built once, and every distance is
+// the one levenshtein_distance_bytes gives.
+class LevenshteinByteQuery {
+  public:
+    explicit LevenshteinByteQuery(std::span<const std::uint8_t> query) : query_(query) {
+        if (query.size() <= 64)
+            word_.emplace(query);
+        else
+            block_.emplace(query);
+    }
+
+    std::uint64_t distance(std::span<const std::uint8_t> target, std::int64_t cutoff) const {
+        const std::size_t n = query_.size();
+        if (n == 0)
+            return target.size();
+        if (target.empty())
+            return n;
+        return word_ ? levenshtein_word(*word_, n, target, cutoff)
+                     : levenshtein_multiword(*block_, n, target, cutoff);
+    }
+
+  private:
+    std::span<const std::uint8_t> query_;
+    std::optional<BytePatternWord> word_;
+    std::optional<BytePatternBlock> block_;
+};
 
 inline constexpr auto levenshtein_distance_bytes = &levenshtein_distance<std::uint8_t>;
 inline constexpr auto levenshtein_distance_u16 = &levenshtein_distance<std::uint16_t>;

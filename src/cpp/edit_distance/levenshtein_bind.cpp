@@ -56,18 +56,42 @@ Float64Array levenshtein_normalized_scores(nb::handle query, nb::handle targets,
 
 } // namespace
 
+namespace {
+// The batch road: a byte-like query keeps its masks for every byte-like target; any other
+// pair is scored exactly as a single pair.
+template <class Result, class FromDistance>
+std::vector<Result> levenshtein_batch(nb::handle query, const TargetSnapshot& targets,
+                                      std::int64_t cutoff, FromDistance from_distance) {
+    const ByteViewKind query_kind = classify(query.ptr());
+    if (query_kind == ByteViewKind::none)
+        return score_each_target<Result>(query, targets, [&](nb::handle q, nb::handle t) {
+            const PairDistance d = levenshtein_pair(q, t, cutoff);
+            return from_distance(d);
+        });
+    const std::span<const std::uint8_t> query_bytes = read_byte_view(query.ptr(), query_kind);
+    const LevenshteinByteQuery cached(query_bytes);
+    return score_each_target<Result>(query, targets, [&](nb::handle q, nb::handle t) {
+        const ByteViewKind target_kind = classify(t.ptr());
+        if (target_kind == ByteViewKind::none)
+            return from_distance(levenshtein_pair(q, t, cutoff));
+        const std::span<const std::uint8_t> target_bytes = read_byte_view(t.ptr(), target_kind);
+        return from_distance({cached.distance(target_bytes, cutoff),
+                              std::max(query_bytes.size(), target_bytes.size())});
+    });
+}
+} // namespace
+
 std::vector<std::int64_t> levenshtein_scores_core(nb::handle query, const TargetSnapshot& targets,
                                                   std::int64_t cutoff) {
-    return score_each_target<std::int64_t>(query, targets, [&](nb::handle q, nb::handle t) {
-        return static_cast<std::int64_t>(levenshtein_pair(q, t, cutoff).distance);
+    return levenshtein_batch<std::int64_t>(query, targets, cutoff, [](const PairDistance& d) {
+        return static_cast<std::int64_t>(d.distance);
     });
 }
 
 std::vector<double> levenshtein_normalized_scores_core(nb::handle query,
                                                        const TargetSnapshot& targets,
                                                        std::int64_t cutoff) {
-    return score_each_target<double>(query, targets, [&](nb::handle q, nb::handle t) {
-        const PairDistance d = levenshtein_pair(q, t, cutoff);
+    return levenshtein_batch<double>(query, targets, cutoff, [](const PairDistance& d) {
         return levenshtein_normalize(d.distance, d.longest);
     });
 }
