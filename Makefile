@@ -7,7 +7,9 @@ BUILD_DEPS := "scikit-build-core>=0.10" "nanobind==3.1.0" numpy
 TEST_DEPS := pytest hypothesis
 BENCH_DEPS := rapidfuzz Levenshtein polyleven parasail biopython jellyfish
 INSTALL := $(PIP) --no-build-isolation --no-deps --force-reinstall
-SANITIZE_RUNTIME = $(shell g++ -print-file-name=libasan.so)
+# libstdc++ is preloaded too: ASan must see the real __cxa_throw at start-up, before Python
+# dlopens the module.
+SANITIZE_RUNTIME = $(shell g++ -print-file-name=libasan.so) $(shell g++ -print-file-name=libstdc++.so)
 PYTEST_ARGS ?=
 
 .PHONY: demo test bench sanitize format format-check install clean
@@ -33,7 +35,6 @@ sanitize: $(VENV)/.deps
 		-Ccmake.define.QUENDAL_SEQS_TESTING=ON -Ccmake.define.QUENDAL_SEQS_SANITIZE=ON .
 	LD_PRELOAD="$(SANITIZE_RUNTIME)" PYTHONMALLOC=malloc ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
 		UBSAN_OPTIONS=print_stacktrace=1 $(VENV)/bin/pytest -q -p no:cacheprovider $(PYTEST_ARGS)
-	$(INSTALL) -Cbuild-dir=build/test -Ccmake.define.QUENDAL_SEQS_TESTING=ON .
 
 bench: install
 	$(PIP) $(BENCH_DEPS)
