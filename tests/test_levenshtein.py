@@ -112,6 +112,7 @@ def test_batch_result_arrays():
     for array, dtype in ((ints, np.int64), (floats, np.float64)):
         assert array.dtype == dtype and array.ndim == 1
         assert array.flags.writeable and array.flags.c_contiguous
+        assert not array.flags.owndata  # the module's buffer, handed over without a copy
     assert m.levenshtein_scores("abc", []).dtype == np.int64
     assert m.levenshtein_scores("abc", []).shape == (0,)
     assert m.levenshtein_normalized_scores("abc", ()).dtype == np.float64
