@@ -9,9 +9,8 @@
 
 namespace quendal_seqs::backend_generic {
 
-std::vector<std::int64_t> levenshtein_scores_core(nanobind::handle query,
-                                                  const TargetSnapshot& targets,
-                                                  std::int64_t cutoff);
+std::vector<std::int64_t>
+levenshtein_scores_core(nanobind::handle query, const TargetSnapshot& targets, std::int64_t cutoff);
 std::vector<double> levenshtein_normalized_scores_core(nanobind::handle query,
                                                        const TargetSnapshot& targets,
                                                        std::int64_t cutoff);

@@ -68,7 +68,7 @@ struct TokenPatternBlock {
 };
 
 template <class Token>
-using PatternBlock =
-    std::conditional_t<std::is_same_v<Token, std::uint8_t>, BytePatternBlock, TokenPatternBlock<Token>>;
+using PatternBlock = std::conditional_t<std::is_same_v<Token, std::uint8_t>, BytePatternBlock,
+                                        TokenPatternBlock<Token>>;
 
 } // namespace quendal_seqs::backend_generic

@@ -52,8 +52,8 @@ inline std::uint64_t levenshtein_distance_bytes_word(std::span<const std::uint8_
 // Any n >= 1: W words with the addition's carry and the horizontal shifts' carries passed up.
 // Bits of the last word above n only feed carries upward and never reach the score bit.
 template <class Pattern, class Token>
-std::uint64_t levenshtein_multiword(const Pattern& pm, std::size_t n,
-                                    std::span<const Token> target, std::int64_t cutoff) {
+std::uint64_t levenshtein_multiword(const Pattern& pm, std::size_t n, std::span<const Token> target,
+                                    std::int64_t cutoff) {
     const std::size_t W = word_count(n), m = target.size();
     std::vector<std::uint64_t> VP(W, ~std::uint64_t{0}), VN(W, 0);
     VP[W - 1] = low_bits(n - (W - 1) * 64);

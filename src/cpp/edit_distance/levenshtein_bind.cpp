@@ -25,8 +25,7 @@ PairDistance levenshtein_pair(nb::handle query, nb::handle target, std::int64_t 
                 std::max(views.query.size(), views.target.size())};
     const PreparedPair pair = preprocess(query, target, unit_scores, 0);
     return visit_token_pair(
-        pair, "levenshtein: mismatched token widths from preprocess",
-        [&](auto q, auto t) {
+        pair, "levenshtein: mismatched token widths from preprocess", [&](auto q, auto t) {
             return PairDistance{levenshtein_distance(q, t, cutoff), std::max(q.size(), t.size())};
         });
 }
@@ -36,8 +35,7 @@ std::int64_t levenshtein_score(nb::handle query, nb::handle target, nb::handle s
     return static_cast<std::int64_t>(levenshtein_pair(query, target, cutoff).distance);
 }
 
-double levenshtein_normalized_score(nb::handle query, nb::handle target,
-                                    nb::handle score_cutoff) {
+double levenshtein_normalized_score(nb::handle query, nb::handle target, nb::handle score_cutoff) {
     const std::int64_t cutoff = cutoff_from(score_cutoff);
     const PairDistance d = levenshtein_pair(query, target, cutoff);
     return levenshtein_normalize(d.distance, d.longest);
@@ -51,7 +49,8 @@ Int64Array levenshtein_scores(nb::handle query, nb::handle targets, nb::handle s
 Float64Array levenshtein_normalized_scores(nb::handle query, nb::handle targets,
                                            nb::handle score_cutoff) {
     const std::int64_t cutoff = cutoff_from(score_cutoff);
-    return export_float64(levenshtein_normalized_scores_core(query, TargetSnapshot(targets), cutoff));
+    return export_float64(
+        levenshtein_normalized_scores_core(query, TargetSnapshot(targets), cutoff));
 }
 
 } // namespace

@@ -15,6 +15,7 @@ void raise_value_error(const char* message) { raise(PyExc_ValueError, message); 
 void raise_overflow_error(const char* message) { raise(PyExc_OverflowError, message); }
 void raise_type_error(const char* message) { raise(PyExc_TypeError, message); }
 void raise_runtime_error(const char* message) { raise(PyExc_RuntimeError, message); }
+void raise_not_implemented_error(const char* message) { raise(PyExc_NotImplementedError, message); }
 void raise_pending_error() { throw nanobind::python_error(); }
 
 } // namespace quendal_seqs::backend_generic

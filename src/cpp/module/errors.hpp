@@ -8,6 +8,7 @@ namespace quendal_seqs::backend_generic {
 [[noreturn]] void raise_overflow_error(const char* message);
 [[noreturn]] void raise_type_error(const char* message);
 [[noreturn]] void raise_runtime_error(const char* message);
+[[noreturn]] void raise_not_implemented_error(const char* message);
 // An interpreter call returned failure with its error already set.
 [[noreturn]] void raise_pending_error();
 

@@ -1,9 +1,17 @@
 // The module set-up: the docstring, the classes and the Python function table, in table order.
 #include "module/registrations.hpp"
 
+#include "edit_distance/scorer_registry.hpp"
+
 namespace nb = nanobind;
 
 namespace quendal_seqs::backend_generic {
+
+// The batch functions under the ids that extract uses, in seeding order.
+void seed_scorer_registry(nb::module_& m) {
+    register_module_scorer(m, "levenshtein_scores", 0);
+    register_module_scorer(m, "levenshtein_normalized_scores", 1);
+}
 
 void define_module(nb::module_ m, const char* docstring) {
     m.attr("__doc__") = docstring;
@@ -12,6 +20,12 @@ void define_module(nb::module_ m, const char* docstring) {
     def_levenshtein_normalized_score(m);
     def_levenshtein_scores(m);
     def_levenshtein_normalized_scores(m);
+
+    seed_scorer_registry(m);
+    def__register_scorer(m);
+    def_cdist(m);
+    def_cdist_above_threshold(m);
+    def_cdist_top_k(m);
 }
 
 } // namespace quendal_seqs::backend_generic

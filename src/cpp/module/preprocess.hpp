@@ -89,7 +89,8 @@ inline std::size_t token_count(const TokenBuffer& buffer) {
 // type. preprocess always gives both buffers one width, so the off-diagonal cells only raise.
 template <class F>
 auto visit_token_pair(const PreparedPair& pair, const char* mismatched_widths, F&& cell) {
-    using R = std::invoke_result_t<F&, std::span<const std::uint8_t>, std::span<const std::uint8_t>>;
+    using R =
+        std::invoke_result_t<F&, std::span<const std::uint8_t>, std::span<const std::uint8_t>>;
     return std::visit(
         [&](const auto& q, const auto& t) -> R {
             using Q = typename std::decay_t<decltype(q)>::value_type;

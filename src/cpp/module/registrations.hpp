@@ -14,4 +14,11 @@ void def_levenshtein_normalized_score(nanobind::module_& m);
 void def_levenshtein_scores(nanobind::module_& m);
 void def_levenshtein_normalized_scores(nanobind::module_& m);
 
+// Scorer registry and all-pairs entry points
+void seed_scorer_registry(nanobind::module_& m);
+void def__register_scorer(nanobind::module_& m);
+void def_cdist(nanobind::module_& m);
+void def_cdist_above_threshold(nanobind::module_& m);
+void def_cdist_top_k(nanobind::module_& m);
+
 } // namespace quendal_seqs::backend_generic

@@ -14,7 +14,8 @@ void def_levenshtein_testing(nb::module_& m) {
         [](nb::handle query, nb::handle target, unsigned width, std::int64_t cutoff) {
             return with_token_type(width, [&](auto type) {
                 using Token = typename decltype(type)::type;
-                const std::vector<Token> q = tokens_from<Token>(query), t = tokens_from<Token>(target);
+                const std::vector<Token> q = tokens_from<Token>(query),
+                                         t = tokens_from<Token>(target);
                 return levenshtein_distance<Token>(q, t, cutoff);
             });
         },

@@ -30,8 +30,8 @@ nb::tuple preprocess_pair(nb::handle query, nb::handle target, IntArg<std::int64
 } // namespace
 
 void def_preprocess_testing(nb::module_& m) {
-    m.def("preprocess", &preprocess_pair, "query"_a, "target"_a, "match"_a = 1,
-          "mismatch"_a = -1, "gap_open"_a = -1, "gap_extend"_a = -1, "width"_a = 0);
+    m.def("preprocess", &preprocess_pair, "query"_a, "target"_a, "match"_a = 1, "mismatch"_a = -1,
+          "gap_open"_a = -1, "gap_extend"_a = -1, "width"_a = 0);
     m.def("classify", [](nb::handle o) { return static_cast<int>(classify(o.ptr())); });
     m.def(
         "resolve_gap_scores",

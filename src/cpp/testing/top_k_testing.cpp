@@ -28,8 +28,7 @@ nb::list top_k_on(nb::handle targets, const std::vector<Score>& scores, std::siz
 void def_top_k_testing(nb::module_& m) {
     m.def("top_k_int64", &top_k_on<std::int64_t>, "targets"_a, "scores"_a, "k"_a,
           "higher_is_better"_a);
-    m.def("top_k_double", &top_k_on<double>, "targets"_a, "scores"_a, "k"_a,
-          "higher_is_better"_a);
+    m.def("top_k_double", &top_k_on<double>, "targets"_a, "scores"_a, "k"_a, "higher_is_better"_a);
 }
 
 } // namespace quendal_seqs::testing

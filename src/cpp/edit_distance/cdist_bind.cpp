@@ -1,0 +1,92 @@
+// The scorer registry's Python face and the all-pairs entry points, which this backend refuses
+// once their scorer checks out.
+#include "edit_distance/scorer_registry.hpp"
+#include "module/casts.hpp"
+#include "module/errors.hpp"
+#include "module/registrations.hpp"
+
+namespace nb = nanobind;
+using namespace nb::literals;
+
+namespace quendal_seqs::backend_generic {
+
+std::unordered_map<std::uint64_t, std::int32_t>& scorer_registry() {
+    static std::unordered_map<std::uint64_t, std::int32_t> registry;
+    return registry;
+}
+
+namespace {
+
+std::uint64_t identity(nb::handle h) { return reinterpret_cast<std::uintptr_t>(h.ptr()); }
+
+void register_scorer(nb::handle fn, IntArg<std::int32_t> scorer_id) {
+    scorer_registry()[identity(fn)] = scorer_id;
+}
+
+// An int scorer (bool and integer enums included) only has to fit 32 bits; anything else must be
+// a registered function.
+void check_scorer(nb::handle scorer, const char* unknown_message) {
+    if (PyLong_Check(scorer.ptr())) {
+        cast_plain<std::int32_t>(scorer);
+        return;
+    }
+    const auto& registry = scorer_registry();
+    if (registry.find(identity(scorer)) == registry.end())
+        raise_value_error(unknown_message);
+}
+
+void cdist(nb::handle, nb::handle, nb::handle scorer, nb::handle, IntArg<std::size_t>, double,
+           double, IntArg<std::size_t>) {
+    check_scorer(scorer, "cdist scorer must be a Scorer enum value or a known quendal_seqs scoring "
+                         "function (e.g. quendal_seqs.levenshtein_scores).");
+    raise_not_implemented_error(
+        "cdist is not implemented for this backend; use a SIMD-capable backend (any non-generic).");
+}
+
+void cdist_above_threshold(nb::handle, nb::handle, nb::handle scorer, double, nb::handle,
+                           IntArg<std::size_t>, double, double, IntArg<std::size_t>) {
+    check_scorer(scorer, "cdist_above_threshold scorer must be a normalized Scorer enum value or a "
+                         "known quendal_seqs scoring function (e.g. "
+                         "quendal_seqs.jaro_similarities).");
+    raise_not_implemented_error("cdist_above_threshold is not implemented for this backend; use a "
+                                "SIMD-capable backend (any non-generic).");
+}
+
+void cdist_top_k(nb::handle, nb::handle, nb::handle scorer, IntArg<std::size_t>, nb::handle,
+                 IntArg<std::size_t>, bool, double, double, IntArg<std::size_t>) {
+    check_scorer(scorer, "cdist_top_k scorer must be a normalized Scorer enum value or a known "
+                         "quendal_seqs scoring function.");
+    raise_not_implemented_error("cdist_top_k is not implemented for this backend; use a "
+                                "SIMD-capable backend (any non-generic).");
+}
+
+} // namespace
+
+void register_module_scorer(nb::module_& m, const char* name, std::int32_t id) {
+    const nb::object fn = m.attr(name); // AttributeError when missing
+    scorer_registry()[identity(fn)] = id;
+}
+
+void def__register_scorer(nb::module_& m) {
+    m.def("_register_scorer", &register_scorer, "fn"_a, "scorer_id"_a);
+}
+
+void def_cdist(nb::module_& m) {
+    m.def("cdist", &cdist, "queries"_a, "targets"_a, nb::kw_only(), "scorer"_a,
+          "tqdm"_a = nb::none(), "cpu_count"_a = 1, "prefix_weight"_a = 0.1,
+          "prefix_threshold"_a = 0.7, "prefix_cap"_a = 4);
+}
+
+void def_cdist_above_threshold(nb::module_& m) {
+    m.def("cdist_above_threshold", &cdist_above_threshold, "queries"_a, "targets"_a, nb::kw_only(),
+          "scorer"_a, "threshold"_a, "tqdm"_a = nb::none(), "cpu_count"_a = 1,
+          "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7, "prefix_cap"_a = 4);
+}
+
+void def_cdist_top_k(nb::module_& m) {
+    m.def("cdist_top_k", &cdist_top_k, "queries"_a, "targets"_a, nb::kw_only(), "scorer"_a, "k"_a,
+          "tqdm"_a = nb::none(), "cpu_count"_a = 1, "reject_duplicates"_a = false,
+          "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7, "prefix_cap"_a = 4);
+}
+
+} // namespace quendal_seqs::backend_generic

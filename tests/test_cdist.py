@@ -1,0 +1,98 @@
+import enum
+
+import pytest
+
+from quendal_seqs import _generic as m
+
+NOT_IMPLEMENTED = "{} is not implemented for this backend; use a SIMD-capable backend (any non-generic)."
+UNKNOWN = {
+    "cdist": "cdist scorer must be a Scorer enum value or a known quendal_seqs scoring function "
+    "(e.g. quendal_seqs.levenshtein_scores).",
+    "cdist_above_threshold": "cdist_above_threshold scorer must be a normalized Scorer enum value or a "
+    "known quendal_seqs scoring function (e.g. quendal_seqs.jaro_similarities).",
+    "cdist_top_k": "cdist_top_k scorer must be a normalized Scorer enum value or a known quendal_seqs "
+    "scoring function.",
+}
+CALLS = {
+    "cdist": lambda scorer, **kw: m.cdist(["a"], ["b"], scorer=scorer, **kw),
+    "cdist_above_threshold": lambda scorer, **kw: m.cdist_above_threshold(
+        ["a"], ["b"], scorer=scorer, threshold=0.5, **kw
+    ),
+    "cdist_top_k": lambda scorer, **kw: m.cdist_top_k(["a"], ["b"], scorer=scorer, k=2, **kw),
+}
+
+
+class Scorer(enum.IntEnum):
+    LEVENSHTEIN = 0
+
+
+@pytest.mark.parametrize("name", list(CALLS))
+@pytest.mark.parametrize("scorer", [0, 11, 99, -5, True, Scorer.LEVENSHTEIN, 2**31 - 1, -(2**31)])
+def test_integer_scorers_reach_not_implemented(name, scorer):
+    with pytest.raises(NotImplementedError) as e:
+        CALLS[name](scorer)
+    assert str(e.value) == NOT_IMPLEMENTED.format(name)
+
+
+@pytest.mark.parametrize("name", list(CALLS))
+@pytest.mark.parametrize("scorer", [2**40, -(2**31) - 1])
+def test_integer_scorer_out_of_range(name, scorer):
+    with pytest.raises(RuntimeError) as e:
+        CALLS[name](scorer)
+    assert str(e.value) == "std::bad_cast"
+
+
+@pytest.mark.parametrize("name", list(CALLS))
+def test_registered_functions(name):
+    with pytest.raises(NotImplementedError):
+        CALLS[name](m.levenshtein_scores)
+    fn = lambda q, t: None  # noqa: E731
+    with pytest.raises(ValueError) as e:
+        CALLS[name](fn)
+    assert str(e.value) == UNKNOWN[name]
+    assert m._register_scorer(fn, 123) is None
+    with pytest.raises(NotImplementedError):
+        CALLS[name](fn)
+
+
+@pytest.mark.parametrize("name", list(CALLS))
+@pytest.mark.parametrize("scorer", ["levenshtein", 1.5, object()])
+def test_unknown_objects(name, scorer):
+    with pytest.raises(ValueError) as e:
+        CALLS[name](scorer)
+    assert str(e.value) == UNKNOWN[name]
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda: m.cdist_top_k(["a"], ["b"], scorer=0, k=2, reject_duplicates=1),
+        lambda: m.cdist_top_k(["a"], ["b"], scorer=0),
+        lambda: m.cdist_above_threshold(["a"], ["b"], scorer=0),
+        lambda: m.cdist(["a"], ["b"]),
+        lambda: m.cdist(["a"], ["b"], scorer=None),
+        lambda: m.cdist(["a"], ["b"], 0),
+        lambda: m.cdist(["a"], ["b"], scorer=0, cpu_count=-1),
+        lambda: m.cdist(["a"], ["b"], scorer=0, prefix_weight="x"),
+        lambda: m.cdist_top_k(["a"], ["b"], scorer=object(), k=-1),  # refused before the scorer check
+        lambda: m._register_scorer(len, 2**31),
+    ],
+)
+def test_binding_refusals(call):
+    with pytest.raises(TypeError) as e:
+        call()
+    assert "(): incompatible function arguments" in str(e.value)
+
+
+def test_accepted_keyword_arguments():
+    with pytest.raises(NotImplementedError):
+        m.cdist_top_k([], [], scorer=0, k=0, tqdm=object(), cpu_count=4, reject_duplicates=True,
+                      prefix_weight=1, prefix_threshold=0.5, prefix_cap=2)
+
+
+def test_reregistering_keeps_the_last_id():
+    fn = lambda: None  # noqa: E731
+    m._register_scorer(fn, 1)
+    m._register_scorer(fn, -7)
+    with pytest.raises(NotImplementedError):
+        m.cdist([], [], scorer=fn)
