@@ -11,16 +11,10 @@ namespace quendal_seqs::backend_generic {
 
 namespace {
 
-constexpr const char* bytes_str_message =
-    "bytes and str inputs cannot be aligned directly against each other";
-
 std::uint64_t magnitude(std::int64_t v) {
     // The magnitude of INT64_MIN is 2^63, which fits the unsigned type.
     return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
 }
-
-bool is_bytes(PyObject* o) { return PyType_HasFeature(Py_TYPE(o), Py_TPFLAGS_BYTES_SUBCLASS); }
-bool is_str(PyObject* o) { return PyType_HasFeature(Py_TYPE(o), Py_TPFLAGS_UNICODE_SUBCLASS); }
 
 template <class Token>
 std::uint64_t max_of(const std::vector<Token>& tokens) {
@@ -28,6 +22,11 @@ std::uint64_t max_of(const std::vector<Token>& tokens) {
 }
 
 } // namespace
+
+void check_not_bytes_against_str(PyObject* query, PyObject* target) {
+    if ((is_bytes(query) && is_str(target)) || (is_str(query) && is_bytes(target)))
+        raise_type_error("bytes and str inputs cannot be aligned directly against each other");
+}
 
 std::uint64_t score_bound(std::uint64_t total_length, const ScoreSet& scores) {
     const std::uint64_t largest =
@@ -165,8 +164,7 @@ PreparedPair preprocess(nb::handle query, nb::handle target, const ScoreSet& sco
                         std::uint32_t width) {
     PyObject* q = query.ptr();
     PyObject* t = target.ptr();
-    if ((is_bytes(q) && is_str(t)) || (is_str(q) && is_bytes(t)))
-        raise_type_error(bytes_str_message);
+    check_not_bytes_against_str(q, t);
 
     PreparedPair pair;
     TokenBuffer query_tokens, target_tokens;

@@ -46,6 +46,16 @@ struct PreparedPair {
     std::vector<nanobind::object> target_items;
 };
 
+inline bool is_bytes(PyObject* o) {
+    return PyType_HasFeature(Py_TYPE(o), Py_TPFLAGS_BYTES_SUBCLASS);
+}
+inline bool is_str(PyObject* o) {
+    return PyType_HasFeature(Py_TYPE(o), Py_TPFLAGS_UNICODE_SUBCLASS);
+}
+
+// Both pair preparers refuse a bytes side against a str side, subclasses included.
+void check_not_bytes_against_str(PyObject* query, PyObject* target);
+
 inline constexpr const char* bound_overflow_message =
     "alignment score bound exceeds the 64-bit kernel capacity";
 

@@ -15,6 +15,7 @@ namespace quendal_seqs::testing {
 void def_preprocess_testing(nanobind::module_& m);
 void def_levenshtein_testing(nanobind::module_& m);
 void def_top_k_testing(nanobind::module_& m);
+void def_farrar_testing(nanobind::module_& m);
 
 // A Python sequence of ints as tokens of one width (values are truncated to the width).
 template <class Token>

@@ -5,4 +5,5 @@ NB_MODULE(_generic_testing, m) {
     quendal_seqs::testing::def_preprocess_testing(m);
     quendal_seqs::testing::def_levenshtein_testing(m);
     quendal_seqs::testing::def_top_k_testing(m);
+    quendal_seqs::testing::def_farrar_testing(m);
 }
