@@ -16,6 +16,10 @@ void seed_scorer_registry(nb::module_& m) {
 void define_module(nb::module_ m, const char* docstring) {
     m.attr("__doc__") = docstring;
 
+    def_smith_waterman_score(m);
+    def_smith_waterman_scores(m);
+    def_needleman_wunsch_score(m);
+    def_needleman_wunsch_scores(m);
     def_levenshtein_score(m);
     def_levenshtein_normalized_score(m);
     def_levenshtein_scores(m);

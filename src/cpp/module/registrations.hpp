@@ -8,6 +8,12 @@ namespace quendal_seqs::backend_generic {
 
 void define_module(nanobind::module_ m, const char* docstring);
 
+// Alignment scores
+void def_smith_waterman_score(nanobind::module_& m);
+void def_smith_waterman_scores(nanobind::module_& m);
+void def_needleman_wunsch_score(nanobind::module_& m);
+void def_needleman_wunsch_scores(nanobind::module_& m);
+
 // Levenshtein
 void def_levenshtein_score(nanobind::module_& m);
 void def_levenshtein_normalized_score(nanobind::module_& m);

@@ -6,4 +6,5 @@ NB_MODULE(_generic_testing, m) {
     quendal_seqs::testing::def_levenshtein_testing(m);
     quendal_seqs::testing::def_top_k_testing(m);
     quendal_seqs::testing::def_farrar_testing(m);
+    quendal_seqs::testing::def_alignment_testing(m);
 }

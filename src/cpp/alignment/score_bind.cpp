@@ -1,0 +1,132 @@
+// Python face of the alignment scores: one pair, batch scores and the Smith-Waterman top k.
+#include "alignment/affine.hpp"
+#include "alignment/cell_width.hpp"
+#include "alignment/closed_forms.hpp"
+#include "alignment/linear.hpp"
+#include "module/alignment_args.hpp"
+#include "module/batch.hpp"
+#include "module/numpy_export.hpp"
+#include "module/preprocess.hpp"
+#include "module/registrations.hpp"
+
+#include <type_traits>
+#include <variant>
+
+namespace nb = nanobind;
+
+namespace quendal_seqs::backend_generic {
+
+namespace {
+
+using Score = IntArg<std::int64_t>;
+
+// Calls cell(std::type_identity<Cell>{}, query, target) with the pair's tokens as spans of the
+// kernel width; the cell type is the signed type of that width.
+template <class F>
+std::int64_t on_kernel_tokens(const PreparedPair& pair, F&& cell) {
+    switch (pair.kernel_width) {
+    case 8:
+    case 16:
+    case 32:
+    case 64: break;
+    default: raise_runtime_error("unsupported kernel width");
+    }
+    return with_cell_type(pair.kernel_width, [&](auto type) {
+        using Token = std::make_unsigned_t<typename decltype(type)::type>;
+        const std::span<const Token> q(std::get<std::vector<Token>>(pair.query_tokens));
+        const std::span<const Token> t(std::get<std::vector<Token>>(pair.target_tokens));
+        return cell(type, q, t);
+    });
+}
+
+// The gap score serves as both gap scores, so the bound counts it once.
+std::int64_t smith_waterman_linear_pair_score(nb::handle query, nb::handle target,
+                                              std::int64_t match, std::int64_t mismatch,
+                                              std::int64_t gap, std::uint32_t width) {
+    const PreparedPair pair = preprocess(query, target, {match, mismatch, gap, gap}, width);
+    return on_kernel_tokens(pair, [&](auto type, auto q, auto t) {
+        using Cell = typename decltype(type)::type;
+        const Cell ma = narrow<Cell>(match), mi = narrow<Cell>(mismatch), g = narrow<Cell>(gap);
+        if (const auto closed = smith_waterman_score_closed_form(q, t, ma, mi, g))
+            return *closed;
+        return smith_waterman_linear_score(q, t, ma, mi, g);
+    });
+}
+
+AffineScores affine_scores(const ScoreSet& s) {
+    return {s.match, s.mismatch, s.gap_open, s.gap_extend};
+}
+
+bool linear_gaps(const ScoreSet& s) { return s.gap_open == s.gap_extend; }
+
+std::int64_t smith_waterman_pair_score(nb::handle query, nb::handle target,
+                                       const AlignmentArgs& args) {
+    const ScoreSet& s = args.scores;
+    if (linear_gaps(s))
+        return smith_waterman_linear_pair_score(query, target, s.match, s.mismatch, s.gap_open,
+                                                args.width);
+    const PreparedPair pair = preprocess(query, target, s, args.width);
+    return on_kernel_tokens(pair, [&](auto, auto q, auto t) {
+        return smith_waterman_affine_score(q, t, affine_scores(s));
+    });
+}
+
+std::int64_t needleman_wunsch_pair_score(nb::handle query, nb::handle target,
+                                         const AlignmentArgs& args) {
+    const ScoreSet& s = args.scores;
+    const PreparedPair pair = preprocess(query, target, s, args.width);
+    if (!linear_gaps(s))
+        return on_kernel_tokens(pair, [&](auto, auto q, auto t) {
+            return needleman_wunsch_affine_score(q, t, affine_scores(s));
+        });
+    return on_kernel_tokens(pair, [&](auto type, auto q, auto t) {
+        using Cell = typename decltype(type)::type;
+        const Cell ma = narrow<Cell>(s.match), mi = narrow<Cell>(s.mismatch),
+                   g = narrow<Cell>(s.gap_open);
+        if (const auto closed = needleman_wunsch_score_closed_form(q, t, ma, mi, g))
+            return *closed;
+        return needleman_wunsch_linear_score(q, t, ma, mi, g);
+    });
+}
+
+template <auto PairScore>
+std::vector<std::int64_t> scores_core(nb::handle query, const TargetSnapshot& targets,
+                                      const AlignmentArgs& args) {
+    return score_each_target<std::int64_t>(
+        query, targets, [&](nb::handle q, nb::handle t) { return PairScore(q, t, args); });
+}
+
+template <auto PairScore>
+std::int64_t score(nb::handle query, nb::handle target, Score match, Score mismatch, Score gap,
+                   nb::handle gap_open_score, nb::handle gap_extend_score, nb::handle width) {
+    const AlignmentArgs args =
+        alignment_args(match, mismatch, gap, gap_open_score, gap_extend_score, width);
+    return PairScore(query, target, args);
+}
+
+template <auto PairScore>
+Int64Array scores(nb::handle query, nb::handle targets, Score match, Score mismatch, Score gap,
+                  nb::handle gap_open_score, nb::handle gap_extend_score, nb::handle width) {
+    const AlignmentArgs args =
+        alignment_args(match, mismatch, gap, gap_open_score, gap_extend_score, width);
+    return export_int64(scores_core<PairScore>(query, TargetSnapshot(targets), args));
+}
+
+} // namespace
+
+void def_smith_waterman_score(nb::module_& m) {
+    def_alignment_function(m, "smith_waterman_score", &score<smith_waterman_pair_score>);
+}
+void def_smith_waterman_scores(nb::module_& m) {
+    def_alignment_function(m, "smith_waterman_scores", &scores<smith_waterman_pair_score>,
+                           "targets");
+}
+void def_needleman_wunsch_score(nb::module_& m) {
+    def_alignment_function(m, "needleman_wunsch_score", &score<needleman_wunsch_pair_score>);
+}
+void def_needleman_wunsch_scores(nb::module_& m) {
+    def_alignment_function(m, "needleman_wunsch_scores", &scores<needleman_wunsch_pair_score>,
+                           "targets");
+}
+
+} // namespace quendal_seqs::backend_generic

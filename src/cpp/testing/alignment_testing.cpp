@@ -1,0 +1,89 @@
+#include "alignment/affine.hpp"
+#include "alignment/cell_width.hpp"
+#include "alignment/closed_forms.hpp"
+#include "alignment/linear.hpp"
+#include "testing/testing.hpp"
+
+#include <nanobind/stl/optional.h>
+
+namespace nb = nanobind;
+using namespace nb::literals;
+using namespace quendal_seqs::backend_generic;
+
+namespace quendal_seqs::testing {
+
+namespace {
+
+// Calls f(query, target, Cell type) on token lists read at `width` bits, with cells of the same
+// width, as the score routes pair them.
+template <class F>
+auto at_width(nb::handle query, nb::handle target, unsigned width, F&& f) {
+    return with_token_type(width, [&](auto type) {
+        using Token = typename decltype(type)::type;
+        using Cell = std::make_signed_t<Token>;
+        const std::vector<Token> q = tokens_from<Token>(query), t = tokens_from<Token>(target);
+        return f(std::span<const Token>(q), std::span<const Token>(t), std::type_identity<Cell>{});
+    });
+}
+
+// Linear kernels and closed forms: scores are narrowed to the cell type, as the routes do.
+template <class Kernel>
+void def_linear(nb::module_& m, const char* name, Kernel kernel) {
+    m.def(
+        name,
+        [kernel](nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
+                 std::int64_t gap, unsigned width) {
+            return at_width(query, target, width, [&](auto q, auto t, auto cell) {
+                using Cell = typename decltype(cell)::type;
+                return kernel(q, t, narrow<Cell>(match), narrow<Cell>(mismatch), narrow<Cell>(gap));
+            });
+        },
+        "query"_a, "target"_a, "match"_a, "mismatch"_a, "gap"_a, "width"_a);
+}
+
+template <class Kernel>
+void def_affine(nb::module_& m, const char* name, Kernel kernel) {
+    m.def(
+        name,
+        [kernel](nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
+                 std::int64_t gap_open, std::int64_t gap_extend, unsigned width) {
+            return at_width(query, target, width, [&](auto q, auto t, auto) {
+                return kernel(q, t, AffineScores{match, mismatch, gap_open, gap_extend});
+            });
+        },
+        "query"_a, "target"_a, "match"_a, "mismatch"_a, "gap_open"_a, "gap_extend"_a, "width"_a);
+}
+
+} // namespace
+
+void def_alignment_testing(nb::module_& m) {
+    def_linear(m, "smith_waterman_linear_score", [](auto q, auto t, auto ma, auto mi, auto g) {
+        return smith_waterman_linear_score(q, t, ma, mi, g);
+    });
+    def_linear(m, "needleman_wunsch_linear_score", [](auto q, auto t, auto ma, auto mi, auto g) {
+        return needleman_wunsch_linear_score(q, t, ma, mi, g);
+    });
+    def_linear(m, "smith_waterman_score_closed_form", [](auto q, auto t, auto ma, auto mi, auto g) {
+        return smith_waterman_score_closed_form(q, t, ma, mi, g);
+    });
+    def_linear(m, "needleman_wunsch_score_closed_form",
+               [](auto q, auto t, auto ma, auto mi, auto g) {
+                   return needleman_wunsch_score_closed_form(q, t, ma, mi, g);
+               });
+    def_affine(m, "smith_waterman_affine_score", [](auto q, auto t, const AffineScores& s) {
+        return smith_waterman_affine_score(q, t, s);
+    });
+    def_affine(m, "needleman_wunsch_affine_score", [](auto q, auto t, const AffineScores& s) {
+        return needleman_wunsch_affine_score(q, t, s);
+    });
+    m.def(
+        "lcs_length",
+        [](nb::handle a, nb::handle b, unsigned width) {
+            return at_width(a, b, width, [](auto q, auto t, auto) { return lcs_length(q, t); });
+        },
+        "a"_a, "b"_a, "width"_a);
+    m.def("smith_waterman_uniform_score", &smith_waterman_uniform_score, "n"_a, "m"_a, "s"_a,
+          "gap"_a);
+}
+
+} // namespace quendal_seqs::testing
