@@ -26,6 +26,7 @@ def normalized_distance(d, longest):
     r = d / longest
     return 0.0 if r >= 1.0 else 1.0 - r
 
+
 def _pair_score(a, b, match, mismatch):
     return match if a == b else mismatch
 

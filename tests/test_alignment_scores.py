@@ -4,6 +4,7 @@ from hypothesis import example, given
 from hypothesis import strategies as st
 
 import reference as ref
+from forms import BOUNDARY_LENGTHS, FORMS, OBJECTS, token_lists
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 
@@ -185,17 +186,14 @@ SCORE_SETS = [
     (1, -1, -(2**55), -1),  # totals near the bottom of the 64-bit range
 ]
 
-ALPHABETS = ["ACGT", "AC", "ACGTNRYKMSWBDHV"]
+ALPHABET_SIZES = [2, 4, 8, 20]
 
 
-def forms(tokens, alphabet):
-    """The same sequence as every input form: (name, object)."""
-    text = "".join(alphabet[i] for i in tokens)
-    yield "bytes", text.encode()
-    yield "str", text
-    yield "ucs2", "".join(chr(0x100 + i) for i in tokens)
-    yield "ucs4", "".join(chr(0x10000 + i) for i in tokens)
-    yield "objects", [("sym", i) for i in tokens]
+def renderings(tokens, alphabet_size):
+    """The same sequence in every input form that keeps its tokens distinct."""
+    for name, render in FORMS.items():
+        if name != "objects" or alphabet_size <= len(OBJECTS):
+            yield name, render(tokens)
 
 
 def allowed_widths(query, target, scores):
@@ -205,25 +203,22 @@ def allowed_widths(query, target, scores):
 
 @st.composite
 def alignment_cases(draw):
-    alphabet = draw(st.sampled_from(ALPHABETS))
-    symbols = st.integers(0, len(alphabet) - 1)
-    lengths = st.one_of(st.integers(0, 12), st.integers(0, 100))
-    query = draw(st.lists(symbols, min_size=0, max_size=draw(lengths)))
-    target = draw(st.lists(symbols, min_size=0, max_size=draw(lengths)))
-    return alphabet, query, target, draw(st.sampled_from(SCORE_SETS))
+    size = draw(st.sampled_from(ALPHABET_SIZES))
+    sequences = token_lists(size, lengths=BOUNDARY_LENGTHS[:9], max_random=100)
+    return size, draw(sequences), draw(sequences), draw(st.sampled_from(SCORE_SETS))
 
 
 @pytest.mark.parametrize("local", [True, False], ids=["sw", "nw"])
 @given(case=alignment_cases())
-@example(case=("ACGT", [0, 1, 2, 3], [0, 2, 3], (2, -1, -3, -1)))
-@example(case=("ACGT", [0] * 65, [0] * 64, (2, -1, -1, -1)))
+@example(case=(4, [0, 1, 2, 3], [0, 2, 3], (2, -1, -3, -1)))
+@example(case=(4, [0] * 65, [0] * 64, (2, -1, -1, -1)))
 def test_scores_match_the_reference(local, case):
-    alphabet, query, target, scores = case
+    size, query, target, scores = case
     expected = reference_score(local, query, target, *scores)
     fn = score_function(local)
     match, mismatch, gap_open, gap_extend = scores
-    for (name, q), (_, tg) in zip(forms(query, alphabet), forms(target, alphabet)):
-        kwargs = dict(match_score=match, mismatch_score=mismatch, **gap_kwargs(gap_open, gap_extend))
+    kwargs = dict(match_score=match, mismatch_score=mismatch, **gap_kwargs(gap_open, gap_extend))
+    for (name, q), (_, tg) in zip(renderings(query, size), renderings(target, size)):
         assert fn(q, tg, **kwargs) == expected, name
         for width in allowed_widths(q, tg, scores):
             assert fn(q, tg, width=width, **kwargs) == expected, (name, width)
@@ -388,3 +383,65 @@ def test_batch_equals_single_pairs(batch, single, query, targets, scores, width)
         assert str(batch_error.value) == str(e)
         return
     assert batch(query, targets, **kwargs).tolist() == expected
+
+
+# --- top k ----------------------------------------------------------------------------------
+
+def test_top_k():
+    targets = ["AGT", "", "ACGT", "T"]
+    assert m.smith_waterman_top_k("ACGT", targets, k=2) == [("AGT", 5, 0), ("ACGT", 8, 2)]
+    assert m.smith_waterman_top_k("ACGT", targets, k=10) == [
+        ("AGT", 5, 0), ("", 0, 1), ("ACGT", 8, 2), ("T", 2, 3)]
+    got = m.smith_waterman_top_k("ACGT", targets)
+    assert all(item is target for (item, _, _), target in zip(got, targets))
+
+
+def test_top_k_errors():
+    # The targets are read before the width is converted, unlike the batch functions.
+    with pytest.raises(TypeError) as e:
+        m.smith_waterman_top_k("ACGT", 5, width=1.5)
+    assert str(e.value) == TARGETS
+    with pytest.raises(RuntimeError) as e:
+        m.smith_waterman_top_k("ACGT", ["A"], width=1.5)
+    assert str(e.value) == BAD_CAST
+    # k = 0 still scores every target.
+    assert m.smith_waterman_top_k("ACGT", ["A", "C"], k=0) == []
+    with pytest.raises(TypeError) as e:
+        m.smith_waterman_top_k("ACGT", ["A", b"C"], k=0)
+    assert str(e.value) == BYTES_STR
+    for k in (-1, 1.0):
+        with pytest.raises(TypeError) as e:
+            m.smith_waterman_top_k("ACGT", ["A"], k=k)
+        assert "incompatible function arguments" in str(e.value)
+
+
+@given(query=st.text("ACG", max_size=30), targets=st.lists(st.text("ACGT", max_size=30), max_size=12),
+       k=st.integers(0, 14), scores=st.sampled_from(SCORE_SETS[:9]))
+def test_top_k_selects_from_the_batch_scores(query, targets, k, scores):
+    match, mismatch, gap_open, gap_extend = scores
+    kwargs = dict(match_score=match, mismatch_score=mismatch, **gap_kwargs(gap_open, gap_extend))
+    batch = m.smith_waterman_scores(query, targets, **kwargs).tolist()
+    expected = t.top_k_int64(targets, batch, k, True)
+    assert m.smith_waterman_top_k(query, targets, k=k, **kwargs) == expected
+
+
+class ClearsOnHash:
+    """An item whose hashing empties the caller's targets list while the call runs."""
+
+    def __init__(self, victim):
+        self.victim = victim
+
+    def __hash__(self):
+        self.victim.clear()
+        return 1
+
+
+@pytest.mark.parametrize("fn", [m.smith_waterman_scores, m.needleman_wunsch_scores,
+                                m.smith_waterman_top_k])
+def test_targets_emptied_while_scoring(fn):
+    targets = []
+    targets.extend([[ClearsOnHash(targets)]] + [["a", "b"]] * 40)
+    got = fn(["a", "b"], targets)
+    scores = got.tolist() if hasattr(got, "tolist") else [score for _, score, _ in got]
+    assert len(scores) == 5 if fn is m.smith_waterman_top_k else len(scores) == 41
+    assert scores[-1] == 4

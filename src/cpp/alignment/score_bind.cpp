@@ -3,6 +3,7 @@
 #include "alignment/cell_width.hpp"
 #include "alignment/closed_forms.hpp"
 #include "alignment/linear.hpp"
+#include "edit_distance/top_k.hpp"
 #include "module/alignment_args.hpp"
 #include "module/batch.hpp"
 #include "module/numpy_export.hpp"
@@ -112,6 +113,18 @@ Int64Array scores(nb::handle query, nb::handle targets, Score match, Score misma
     return export_int64(scores_core<PairScore>(query, TargetSnapshot(targets), args));
 }
 
+// Unlike the other alignment functions, the targets are taken before width and gap scores.
+nb::list smith_waterman_top_k(nb::handle query, nb::handle targets, IntArg<std::size_t> k,
+                              Score match, Score mismatch, Score gap, nb::handle gap_open_score,
+                              nb::handle gap_extend_score, nb::handle width) {
+    const TargetSnapshot snapshot(targets);
+    const AlignmentArgs args =
+        alignment_args(match, mismatch, gap, gap_open_score, gap_extend_score, width);
+    const std::vector<std::int64_t> scores =
+        scores_core<smith_waterman_pair_score>(query, snapshot, args);
+    return top_k_int64(snapshot.items(), scores, k, /*higher_is_better=*/true);
+}
+
 } // namespace
 
 void def_smith_waterman_score(nb::module_& m) {
@@ -120,6 +133,13 @@ void def_smith_waterman_score(nb::module_& m) {
 void def_smith_waterman_scores(nb::module_& m) {
     def_alignment_function(m, "smith_waterman_scores", &scores<smith_waterman_pair_score>,
                            "targets");
+}
+void def_smith_waterman_top_k(nb::module_& m) {
+    using namespace nb::literals;
+    m.def("smith_waterman_top_k", &smith_waterman_top_k, "query"_a, "targets"_a, nb::kw_only(),
+          "k"_a = 5, "match_score"_a = 2, "mismatch_score"_a = -1, "gap_score"_a = -1,
+          "gap_open_score"_a = nb::none(), "gap_extend_score"_a = nb::none(),
+          "width"_a = nb::none());
 }
 void def_needleman_wunsch_score(nb::module_& m) {
     def_alignment_function(m, "needleman_wunsch_score", &score<needleman_wunsch_pair_score>);

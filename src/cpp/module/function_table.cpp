@@ -24,6 +24,7 @@ void define_module(nb::module_ m, const char* docstring) {
     def_levenshtein_normalized_score(m);
     def_levenshtein_scores(m);
     def_levenshtein_normalized_scores(m);
+    def_smith_waterman_top_k(m);
 
     seed_scorer_registry(m);
     def__register_scorer(m);

@@ -13,6 +13,7 @@ void def_smith_waterman_score(nanobind::module_& m);
 void def_smith_waterman_scores(nanobind::module_& m);
 void def_needleman_wunsch_score(nanobind::module_& m);
 void def_needleman_wunsch_scores(nanobind::module_& m);
+void def_smith_waterman_top_k(nanobind::module_& m);
 
 // Levenshtein
 void def_levenshtein_score(nanobind::module_& m);
