@@ -5,6 +5,7 @@ from hypothesis import strategies as st
 
 import reference as ref
 from forms import BOUNDARY_LENGTHS, FORMS, OBJECTS, token_lists
+from test_batch_calls import ClearsOnHash
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 
@@ -423,17 +424,6 @@ def test_top_k_selects_from_the_batch_scores(query, targets, k, scores):
     batch = m.smith_waterman_scores(query, targets, **kwargs).tolist()
     expected = t.top_k_int64(targets, batch, k, True)
     assert m.smith_waterman_top_k(query, targets, k=k, **kwargs) == expected
-
-
-class ClearsOnHash:
-    """An item whose hashing empties the caller's targets list while the call runs."""
-
-    def __init__(self, victim):
-        self.victim = victim
-
-    def __hash__(self):
-        self.victim.clear()
-        return 1
 
 
 @pytest.mark.parametrize("fn", [m.smith_waterman_scores, m.needleman_wunsch_scores,
