@@ -17,39 +17,69 @@ Cell cell_add(Cell a, Cell b) {
     return static_cast<Cell>(a + b);
 }
 
+// max(h, 0) as a mask (the shift is arithmetic): measured faster than std::max in the local
+// kernel's inner loop with g++ 12.
+template <class Cell>
+Cell floor_at_zero(Cell h) {
+    return static_cast<Cell>(h & ~(h >> (8 * sizeof(Cell) - 1)));
+}
+
+// Rows first..first+R-1 in one sweep over the columns. Each cell depends on the one above it,
+// computed just before in the same column, and on its left neighbour: the R rows advance as a
+// skewed wavefront, so R dependency chains run side by side instead of one per row, and the
+// row buffer is read and written once per R rows.
+// on entry: H[j] = H(first-1, j), H[0] included; best = the best cell of the rows above.
+template <std::size_t R, bool Local, class Token, class Cell>
+void linear_rows(const Token* a, std::span<const Token> target, Cell* H, Cell match, Cell mismatch,
+                 Cell gap, Cell& best) {
+    const Token* t = target.data();
+    // diag[r] = H(first+r-1, j-1), left[r] = H(first+r, j-1), starting at the border column.
+    Cell diag[R], left[R], row_best[R] = {};
+    Cell border = H[0];
+    for (std::size_t r = 0; r < R; ++r) {
+        diag[r] = border;
+        border = Local ? Cell{0} : cell_add(border, gap);
+        left[r] = border;
+    }
+    H[0] = border;
+    for (std::size_t j = 1, m = target.size(); j <= m; ++j) {
+        const Token b = t[j - 1];
+        Cell up = H[j];
+        for (std::size_t r = 0; r < R; ++r) {
+            Cell h = std::max(cell_add(up, gap), cell_add(diag[r], a[r] == b ? match : mismatch));
+            if constexpr (Local)
+                h = floor_at_zero(h);
+            h = std::max(h, cell_add(left[r], gap));
+            diag[r] = up;
+            left[r] = h;
+            up = h;
+            if constexpr (Local)
+                row_best[r] = std::max(row_best[r], h);
+        }
+        H[j] = up;
+    }
+    for (std::size_t r = 0; r < R; ++r)
+        best = std::max(best, row_best[r]);
+}
+
 // H(i, j) = max(H(i-1, j) + gap, H(i-1, j-1) + s(i, j), H(i, j-1) + gap), floored at 0 when
 // Local; row 0 and column 0 are 0 (Local) or j x gap and i x gap (global).
 template <bool Local, class Token, class Cell>
 std::int64_t linear_score(std::span<const Token> query, std::span<const Token> target, Cell match,
                           Cell mismatch, Cell gap) {
-    const std::size_t m = target.size();
+    constexpr std::size_t block = 4;
+    const std::size_t n = query.size(), m = target.size();
     std::vector<Cell> row(m + 1, 0);
     if constexpr (!Local)
         for (std::size_t j = 1; j <= m; ++j)
             row[j] = cell_add(row[j - 1], gap);
-    const Token* t = target.data();
-    Cell* H = row.data();
     Cell best = 0;
-    for (const Token a : query) {
-        // on entry: H[j] = H(i-1, j); diag = H(i-1, j-1); left = H(i, j-1)
-        Cell diag = H[0];
-        Cell left = Local ? Cell{0} : cell_add(H[0], gap);
-        H[0] = left;
-        for (std::size_t j = 1; j <= m; ++j) {
-            const Cell up = H[j];
-            Cell h = std::max(cell_add(up, gap), cell_add(diag, a == t[j - 1] ? match : mismatch));
-            if constexpr (Local)
-                h = std::max(h, Cell{0});
-            // The row's serial chain is left -> h: keep it to one add and one max.
-            h = std::max(h, cell_add(left, gap));
-            diag = up;
-            H[j] = h;
-            left = h;
-            if constexpr (Local)
-                best = std::max(best, h);
-        }
-    }
-    return Local ? best : H[m];
+    std::size_t i = 0;
+    for (; i + block <= n; i += block)
+        linear_rows<block, Local>(query.data() + i, target, row.data(), match, mismatch, gap, best);
+    for (; i < n; ++i)
+        linear_rows<1, Local>(query.data() + i, target, row.data(), match, mismatch, gap, best);
+    return Local ? best : row[m];
 }
 
 } // namespace detail
