@@ -36,8 +36,6 @@ bool same_tokens(std::span<const Token> a, std::span<const Token> b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
-// Whether the two sides share a token, through a table of 256 flags over the shorter side (the
-// query on equal lengths); nullopt once a token above 255 is met.
 template <class Token>
 bool above_byte(Token t) {
     if constexpr (sizeof(Token) == 1)
@@ -46,6 +44,8 @@ bool above_byte(Token t) {
         return t > 255;
 }
 
+// Whether the two sides share a token, through a table of 256 flags over the shorter side (the
+// query on equal lengths); nullopt once a token above 255 is met.
 template <class Token>
 std::optional<bool> shares_token(std::span<const Token> query, std::span<const Token> target) {
     const bool query_shorter = query.size() <= target.size();
