@@ -1,5 +1,6 @@
 // The module set-up: the docstring, the classes and the Python function table, in table order.
 #include "module/registrations.hpp"
+#include "module/result_classes.hpp"
 
 #include "edit_distance/scorer_registry.hpp"
 
@@ -15,11 +16,21 @@ void seed_scorer_registry(nb::module_& m) {
 
 void define_module(nb::module_ m, const char* docstring) {
     m.attr("__doc__") = docstring;
+    bind_alignment_result_class(m);
+    bind_alignment_path_class(m);
+    bind_prepared_affine_cigar_class(m);
 
     def_smith_waterman_score(m);
     def_smith_waterman_scores(m);
+    def_smith_waterman_path(m);
+    def_smith_waterman_path_info(m);
+
+    bind_prepared_farrar_score_class(m);
+
     def_needleman_wunsch_score(m);
     def_needleman_wunsch_scores(m);
+    def_needleman_wunsch_path(m);
+    def_needleman_wunsch_path_info(m);
     def_levenshtein_score(m);
     def_levenshtein_normalized_score(m);
     def_levenshtein_scores(m);
@@ -29,6 +40,7 @@ void define_module(nb::module_ m, const char* docstring) {
     seed_scorer_registry(m);
     def__register_scorer(m);
     def_cdist(m);
+    bind_threshold_iterator_class(m);
     def_cdist_above_threshold(m);
     def_cdist_top_k(m);
 }

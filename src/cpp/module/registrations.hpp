@@ -15,6 +15,12 @@ void def_needleman_wunsch_score(nanobind::module_& m);
 void def_needleman_wunsch_scores(nanobind::module_& m);
 void def_smith_waterman_top_k(nanobind::module_& m);
 
+// Alignment paths
+void def_smith_waterman_path(nanobind::module_& m);
+void def_smith_waterman_path_info(nanobind::module_& m);
+void def_needleman_wunsch_path(nanobind::module_& m);
+void def_needleman_wunsch_path_info(nanobind::module_& m);
+
 // Levenshtein
 void def_levenshtein_score(nanobind::module_& m);
 void def_levenshtein_normalized_score(nanobind::module_& m);

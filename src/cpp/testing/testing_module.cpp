@@ -7,4 +7,5 @@ NB_MODULE(_generic_testing, m) {
     quendal_seqs::testing::def_top_k_testing(m);
     quendal_seqs::testing::def_farrar_testing(m);
     quendal_seqs::testing::def_alignment_testing(m);
+    quendal_seqs::testing::def_paths_testing(m);
 }
