@@ -89,3 +89,200 @@ def lcs_length(a, b):
         for j in range(1, len(b) + 1):
             L[i][j] = L[i - 1][j - 1] + 1 if a[i - 1] == b[j - 1] else max(L[i - 1][j], L[i][j - 1])
     return L[len(a)][len(b)]
+
+
+# Alignment paths, as (score, query_start, query_end, target_start, target_end, operations).
+# Rows are query prefixes, columns target prefixes; "D" puts a query token against a gap, "I" a
+# target token.
+
+EMPTY_PATH = (0, 0, 0, 0, 0, "")
+
+
+def _diagonal_letters(q, t, k):
+    return "".join("=" if q[p] == t[p] else "X" for p in range(k))
+
+
+def linear_traceback(local, q, t, match, mismatch, gap):
+    """Full score and direction matrices; ties: diagonal over up over left; local: the first
+    maximal cell in row-major order ends the path, a cell whose best is <= 0 stops the walk."""
+    n, m = len(q), len(t)
+    if local and (n == 0 or m == 0):
+        return EMPTY_PATH
+    H = [[0] * (m + 1) for _ in range(n + 1)]
+    code = [[0] * (m + 1) for _ in range(n + 1)]
+    if not local:
+        for i in range(1, n + 1):
+            H[i][0], code[i][0] = i * gap, 2
+        for j in range(1, m + 1):
+            H[0][j], code[0][j] = j * gap, 3
+    best, end = 0, (0, 0)
+    for i in range(1, n + 1):
+        for j in range(1, m + 1):
+            diag = H[i - 1][j - 1] + (match if q[i - 1] == t[j - 1] else mismatch)
+            up = H[i - 1][j] + gap
+            left = H[i][j - 1] + gap
+            value, c = (up, 2) if up > diag else (diag, 1)
+            if left > value:
+                value, c = left, 3
+            if local and value <= 0:
+                value, c = 0, 0
+            H[i][j], code[i][j] = value, c
+            if local and value > best:
+                best, end = value, (i, j)
+    if local and best == 0:
+        return EMPTY_PATH
+    i, j = end if local else (n, m)
+    ops = []
+    while (i, j) != (0, 0) and code[i][j] != 0:
+        c = code[i][j]
+        if c == 1:
+            ops.append("=" if q[i - 1] == t[j - 1] else "X")
+            i, j = i - 1, j - 1
+        elif c == 2:
+            ops.append("D")
+            i -= 1
+        else:
+            ops.append("I")
+            j -= 1
+    qe, te = end if local else (n, m)
+    return (H[qe][te], i, qe, j, te, "".join(reversed(ops)))
+
+
+def _no_shared_token(q, t, token_width):
+    """The 256-flag test: None when it cannot decide (a token above 255 at a width above 8)."""
+    if token_width > 8 and any(x > 255 for x in list(q) + list(t)):
+        return None
+    return not (set(q) & set(t))
+
+
+def smith_waterman_closed_form_path(q, t, match, mismatch, gap, token_width=8):
+    """None when no rule gives the path. token_width matters only with int tokens."""
+    n, m = len(q), len(t)
+    if n == 0 or m == 0:
+        return EMPTY_PATH
+    if match <= 0 and mismatch <= 0:
+        return EMPTY_PATH if gap <= 0 else None
+    if match == mismatch:
+        if gap > 0:
+            return None
+        k = min(n, m)
+        return (match * k, 0, k, 0, k, _diagonal_letters(q, t, k))
+    if match <= 0 or mismatch > match or gap > 0:
+        return None
+    if list(q) == list(t):
+        return (n * match, 0, n, 0, n, "=" * n)
+    if mismatch > 0:
+        return None
+    return EMPTY_PATH if _no_shared_token(q, t, token_width) else None
+
+
+def needleman_wunsch_closed_form_path(q, t, match, mismatch, gap):
+    n, m = len(q), len(t)
+    gaps_only = (gap * (n + m), 0, n, 0, m, "D" * n + "I" * m)
+    if n == 0 or m == 0:
+        return gaps_only
+    if match == mismatch:
+        if match < 2 * gap:
+            return gaps_only
+        k = min(n, m)
+        ops = _diagonal_letters(q, t, k) + "D" * (n - k) + "I" * (m - k)
+        return (match * k + gap * (n + m - 2 * k), 0, n, 0, m, ops)
+    if match < max(mismatch, 0) or gap > 0 or n != m or list(q) != list(t):
+        return None
+    return (n * match, 0, n, 0, m, "=" * n)
+
+
+def linear_path(local, q, t, match, mismatch, gap):
+    """What the path functions return for linear gaps: the closed form, else the traceback."""
+    closed = (smith_waterman_closed_form_path(q, t, match, mismatch, gap) if local
+              else needleman_wunsch_closed_form_path(q, t, match, mismatch, gap))
+    return closed if closed is not None else linear_traceback(local, q, t, match, mismatch, gap)
+
+
+NEG_INF = float("-inf")  # never a real total; adding to it leaves it minus infinity
+
+
+def affine_traceback(local, q, t, match, mismatch, gap_open, gap_extend):
+    """Gotoh's three matrices; the walk tries diagonal, then vertical, then horizontal, and a
+    run keeps extending while extension explains the state."""
+    n, m = len(q), len(t)
+    if local and (n == 0 or m == 0):
+        return EMPTY_PATH
+    H = [[0 if local else NEG_INF] * (m + 1) for _ in range(n + 1)]
+    V = [[NEG_INF] * (m + 1) for _ in range(n + 1)]
+    Z = [[NEG_INF] * (m + 1) for _ in range(n + 1)]
+    if not local:
+        H[0][0] = 0
+        for i in range(1, n + 1):
+            H[i][0] = V[i][0] = gap_open + (i - 1) * gap_extend
+        for j in range(1, m + 1):
+            H[0][j] = Z[0][j] = gap_open + (j - 1) * gap_extend
+
+    def s(i, j):
+        return match if q[i - 1] == t[j - 1] else mismatch
+
+    best, end = 0, (0, 0)
+    for i in range(1, n + 1):
+        for j in range(1, m + 1):
+            V[i][j] = max(H[i - 1][j] + gap_open, V[i - 1][j] + gap_extend)
+            Z[i][j] = max(H[i][j - 1] + gap_open, Z[i][j - 1] + gap_extend)
+            h = max(H[i - 1][j - 1] + s(i, j), V[i][j], Z[i][j])
+            if local:
+                h = max(h, 0)
+                if h > best:
+                    best, end = h, (i, j)
+            H[i][j] = h
+    if local and best == 0:
+        return EMPTY_PATH
+    qe, te = end if local else (n, m)
+    i, j, state, ops = qe, te, "H", []
+    while True:
+        if state == "H":
+            if (i, j) == (0, 0) or (local and H[i][j] <= 0):
+                break
+            if i > 0 and j > 0:
+                if H[i][j] == H[i - 1][j - 1] + s(i, j):
+                    ops.append("=" if q[i - 1] == t[j - 1] else "X")
+                    i, j = i - 1, j - 1
+                elif H[i][j] == V[i][j]:
+                    state = "V"
+                elif H[i][j] == Z[i][j]:
+                    state = "Z"
+                else:
+                    break
+            elif i == 0:
+                if H[i][j] != Z[i][j]:
+                    break
+                state = "Z"
+            else:
+                if H[i][j] != V[i][j]:
+                    break
+                state = "V"
+        elif state == "V":
+            ops.append("D")
+            extended = i > 1 and V[i][j] == V[i - 1][j] + gap_extend
+            i -= 1
+            state = "V" if extended else "H"
+        else:
+            ops.append("I")
+            extended = j > 1 and Z[i][j] == Z[i][j - 1] + gap_extend
+            j -= 1
+            state = "Z" if extended else "H"
+    return (H[qe][te], i, qe, j, te, "".join(reversed(ops)))
+
+
+def alignment_path(local, q, t, match, mismatch, gap_open, gap_extend):
+    if gap_open == gap_extend:
+        return linear_path(local, q, t, match, mismatch, gap_open)
+    return affine_traceback(local, q, t, match, mismatch, gap_open, gap_extend)
+
+
+def cigar(ops):
+    out, p = [], 0
+    while p < len(ops):
+        r = p
+        while r < len(ops) and ops[r] == ops[p]:
+            r += 1
+        out.append(f"{r - p}{ops[p]}")
+        p = r
+    return "".join(out)

@@ -68,6 +68,12 @@ nb::object make_alignment_path(std::int64_t score, std::uint64_t qs, std::uint64
     return nb::cast(std::move(p));
 }
 
+// An iterator with no producer state, as no function of _generic makes one.
+nb::object make_threshold_iterator() {
+    nb::module_::import_("quendal_seqs._generic");
+    return nb::cast(cdist_threshold::ThresholdIterator{});
+}
+
 } // namespace
 
 void def_paths_testing(nb::module_& m) {
@@ -117,6 +123,7 @@ void def_paths_testing(nb::module_& m) {
           "operations"_a);
     m.def("make_alignment_path", &make_alignment_path, "score"_a, "query_start"_a, "query_end"_a,
           "target_start"_a, "target_end"_a, "operations"_a, "cigar"_a);
+    m.def("make_threshold_iterator", &make_threshold_iterator);
 }
 
 } // namespace quendal_seqs::testing
