@@ -56,6 +56,9 @@ KernelPath affine_traceback(std::span<const Token> query, std::span<const Token>
     std::size_t end_i = n, end_j = m;
     if constexpr (local)
         end_i = end_j = 0;
+    // Minus infinity stands only in row 0 of Vert and column 0 of Horz (H is real everywhere,
+    // and so is every inner gap state), so the guarded sums are needed only at i = 1 and j = 1;
+    // elsewhere the plain sums are the guarded ones.
     for (std::size_t i = 1; i <= n; ++i) {
         const std::int64_t* h_above = H.get() + (i - 1) * cols;
         const std::int64_t* v_above = Vert.get() + (i - 1) * cols;
@@ -66,11 +69,12 @@ KernelPath affine_traceback(std::span<const Token> query, std::span<const Token>
         std::int64_t h_left = h_row[0], z_left = z_row[0];
         for (std::size_t j = 1; j <= m; ++j) {
             const std::int64_t s = q == target[j - 1] ? match : mismatch;
-            const std::int64_t v =
-                std::max(affine_add(h_above[j], gap_open), affine_add(v_above[j], gap_extend));
+            const std::int64_t v = i == 1
+                                       ? h_above[j] + gap_open
+                                       : std::max(h_above[j] + gap_open, v_above[j] + gap_extend);
             const std::int64_t z =
-                std::max(affine_add(h_left, gap_open), affine_add(z_left, gap_extend));
-            std::int64_t h = std::max({affine_add(h_above[j - 1], s), v, z});
+                j == 1 ? h_left + gap_open : std::max(h_left + gap_open, z_left + gap_extend);
+            std::int64_t h = std::max(std::max(h_above[j - 1] + s, v), z);
             if constexpr (local) {
                 h = std::max<std::int64_t>(h, 0);
                 // The first cell in row-major order holding the maximum ends the alignment.

@@ -27,9 +27,14 @@ using CellOf = std::make_signed_t<Token>;
 namespace detail {
 
 // Direction codes of the linear tracebacks.
-enum : std::uint8_t { dir_stop = 0, dir_diag = 1, dir_up = 2, dir_left = 3 };
+inline constexpr std::uint8_t dir_stop = 0, dir_diag = 1, dir_up = 2, dir_left = 3;
 
 enum class AlignmentKind { local, global };
+
+// v when `keep`, else 0.
+inline std::uint8_t only_if(bool keep, std::uint8_t v) {
+    return static_cast<std::uint8_t>(v & (0u - static_cast<unsigned>(keep)));
+}
 
 // Walks back from (i, j) until a stop code or (0, 0). Letters are collected end first, then
 // reversed.
@@ -93,28 +98,34 @@ KernelPath linear_traceback(std::span<const Token> query, std::span<const Token>
         Cell* row = H.data() + i * cols;
         std::uint8_t* dir = dirs.data() + i * cols;
         const Token q = query[i - 1];
-        Cell left = row[0];
+        // Two passes, so that only the left neighbour's chain is serial. After the first,
+        // row[j] = max(diag, up), the diagonal winning a tie; a local cell is floored at 0 with
+        // the stop code, since a left step that does not beat 0 cannot take it.
         for (std::size_t j = 1; j <= m; ++j) {
             const Cell diag =
                 static_cast<Cell>(above[j - 1] + (q == target[j - 1] ? match : mismatch));
             const Cell up = static_cast<Cell>(above[j] + gap);
-            const Cell from_left = static_cast<Cell>(left + gap);
-            // Ties: the diagonal beats up, and both beat left.
-            Cell best = diag;
-            std::uint8_t code = dir_diag;
-            if (up > best) {
-                best = up;
-                code = dir_up;
-            }
-            if (from_left > best) {
-                best = from_left;
-                code = dir_left;
-            }
+            const bool take_up = up > diag;
+            const Cell best = take_up ? up : diag;
+            const std::uint8_t code = take_up ? dir_up : dir_diag;
             if constexpr (kind == AlignmentKind::local) {
-                if (best <= 0) {
-                    best = 0;
-                    code = dir_stop;
-                }
+                row[j] = std::max(best, Cell{0});
+                dir[j] = only_if(best > 0, code);
+            } else {
+                row[j] = best;
+                dir[j] = code;
+            }
+        }
+        // Left wins only when strictly better than both (and, locally, than 0). dir_left OR any
+        // other code is dir_left, so the code needs no branch.
+        Cell left = row[0];
+        for (std::size_t j = 1; j <= m; ++j) {
+            const Cell from_left = static_cast<Cell>(left + gap);
+            const bool take_left = from_left > row[j];
+            const Cell best = take_left ? from_left : row[j];
+            const std::uint8_t code =
+                static_cast<std::uint8_t>(dir[j] | only_if(take_left, dir_left));
+            if constexpr (kind == AlignmentKind::local) {
                 // The first cell in row-major order holding the maximum ends the alignment.
                 if (best > best_score) {
                     best_score = best;
