@@ -3,12 +3,13 @@
 // constructors are noexcept (a throwing move would fail the return of every result).
 #pragma once
 
+#include "farrar_preprocess.hpp"
+
 #include <nanobind/nanobind.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace quendal_seqs::backend_generic {
 
@@ -45,11 +46,10 @@ struct AlignmentPath {
 };
 
 namespace detail {
-// A prepared Smith-Waterman score over the symbol channel (codes of one byte per symbol).
+// A prepared Smith-Waterman score: the pair's symbol channel and its linear-gap scores. Copies
+// duplicate both code arrays; moves take them.
 struct PreparedFarrarScore {
-    std::uint8_t score_width = 8;
-    std::uint64_t symbol_count = 0, score_bound = 0;
-    std::vector<std::uint8_t> query_symbols, target_symbols;
+    FarrarPreprocessed channel;
     std::int64_t match = 0, mismatch = 0, gap = 0;
 
     PreparedFarrarScore() = default;
@@ -64,12 +64,10 @@ struct PreparedFarrarScore {
 } // namespace quendal_seqs::backend_generic
 
 namespace quendal_seqs::profile_traceback {
-// A prepared affine CIGAR: the symbol channel, the four scores and the optimal score found when
-// it was prepared.
+// A prepared affine CIGAR: the pair's symbol channel, the four scores and the optimal score found
+// when it was prepared.
 struct PreparedAffineCigar {
-    std::uint8_t score_width = 8;
-    std::uint64_t symbol_count = 0, score_bound = 0;
-    std::vector<std::uint8_t> query_symbols, target_symbols;
+    backend_generic::FarrarPreprocessed channel;
     std::int64_t match = 0, mismatch = 0, gap_open = 0, gap_extend = 0;
     std::int64_t stored_score = 0;
     bool has_score = false;
