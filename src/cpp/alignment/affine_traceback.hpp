@@ -33,11 +33,13 @@ KernelPath affine_traceback(std::span<const Token> query, std::span<const Token>
     if constexpr (local)
         if (n == 0 || m == 0)
             return {};
-    // Only the borders need values before the fill: every inner cell is written once.
+    // One block for the three matrices (fresh pages cost less to fault in as one mapping), left
+    // unset: only the borders need values before the fill, which writes every inner cell once.
     const std::size_t cells = (n + 1) * cols;
-    const auto H = std::make_unique_for_overwrite<std::int64_t[]>(cells);
-    const auto Vert = std::make_unique_for_overwrite<std::int64_t[]>(cells);
-    const auto Horz = std::make_unique_for_overwrite<std::int64_t[]>(cells);
+    const auto block = std::make_unique_for_overwrite<std::int64_t[]>(3 * cells);
+    std::int64_t* const H = block.get();
+    std::int64_t* const Vert = H + cells;
+    std::int64_t* const Horz = Vert + cells;
     H[0] = 0;
     Vert[0] = Horz[0] = minus_inf;
     for (std::size_t j = 1; j <= m; ++j) {
@@ -60,11 +62,11 @@ KernelPath affine_traceback(std::span<const Token> query, std::span<const Token>
     // and so is every inner gap state), so the guarded sums are needed only at i = 1 and j = 1;
     // elsewhere the plain sums are the guarded ones.
     for (std::size_t i = 1; i <= n; ++i) {
-        const std::int64_t* h_above = H.get() + (i - 1) * cols;
-        const std::int64_t* v_above = Vert.get() + (i - 1) * cols;
-        std::int64_t* h_row = H.get() + i * cols;
-        std::int64_t* v_row = Vert.get() + i * cols;
-        std::int64_t* z_row = Horz.get() + i * cols;
+        const std::int64_t* h_above = H + (i - 1) * cols;
+        const std::int64_t* v_above = Vert + (i - 1) * cols;
+        std::int64_t* h_row = H + i * cols;
+        std::int64_t* v_row = Vert + i * cols;
+        std::int64_t* z_row = Horz + i * cols;
         const Token q = query[i - 1];
         std::int64_t h_left = h_row[0], z_left = z_row[0];
         for (std::size_t j = 1; j <= m; ++j) {

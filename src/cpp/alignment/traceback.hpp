@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <type_traits>
-#include <vector>
 
 namespace quendal_seqs::backend_generic {
 
@@ -79,24 +79,31 @@ KernelPath linear_traceback(std::span<const Token> query, std::span<const Token>
     if constexpr (kind == AlignmentKind::local)
         if (n == 0 || m == 0)
             return {};
-    std::vector<Cell> H((n + 1) * cols);
-    std::vector<std::uint8_t> dirs((n + 1) * cols);
-    if constexpr (kind == AlignmentKind::global) {
-        for (std::size_t j = 1; j <= m; ++j) {
-            H[j] = static_cast<Cell>(H[j - 1] + gap);
-            dirs[j] = dir_left;
-        }
-        for (std::size_t i = 1; i <= n; ++i) {
-            H[i * cols] = static_cast<Cell>(H[(i - 1) * cols] + gap);
-            dirs[i * cols] = dir_up;
-        }
+    // One block holds both matrices (fresh pages cost less to fault in as one mapping): the
+    // cells, then the direction bytes. Only the borders are set before the fill, which writes
+    // every inner cell once.
+    const std::size_t cells = (n + 1) * cols;
+    const auto block =
+        std::make_unique_for_overwrite<Cell[]>(cells + (cells + sizeof(Cell) - 1) / sizeof(Cell));
+    Cell* const H = block.get();
+    std::uint8_t* const dirs = reinterpret_cast<std::uint8_t*>(H + cells);
+    const bool local = kind == AlignmentKind::local;
+    H[0] = 0;
+    dirs[0] = dir_stop;
+    for (std::size_t j = 1; j <= m; ++j) {
+        H[j] = local ? Cell{0} : static_cast<Cell>(H[j - 1] + gap);
+        dirs[j] = local ? dir_stop : dir_left;
+    }
+    for (std::size_t i = 1; i <= n; ++i) {
+        H[i * cols] = local ? Cell{0} : static_cast<Cell>(H[(i - 1) * cols] + gap);
+        dirs[i * cols] = local ? dir_stop : dir_up;
     }
     Cell best_score = 0;
     std::size_t end_i = 0, end_j = 0;
     for (std::size_t i = 1; i <= n; ++i) {
-        const Cell* above = H.data() + (i - 1) * cols;
-        Cell* row = H.data() + i * cols;
-        std::uint8_t* dir = dirs.data() + i * cols;
+        const Cell* above = H + (i - 1) * cols;
+        Cell* row = H + i * cols;
+        std::uint8_t* dir = dirs + i * cols;
         const Token q = query[i - 1];
         // Two passes, so that only the left neighbour's chain is serial. After the first,
         // row[j] = max(diag, up), the diagonal winning a tie; a local cell is floored at 0 with
@@ -144,7 +151,7 @@ KernelPath linear_traceback(std::span<const Token> query, std::span<const Token>
     } else if (best_score == 0) {
         return {};
     }
-    return walk_linear(query, target, dirs.data(), end_i, end_j,
+    return walk_linear(query, target, dirs, end_i, end_j,
                        static_cast<std::int64_t>(H[end_i * cols + end_j]));
 }
 
