@@ -380,3 +380,28 @@ def test_vertical_run_prefers_extension():
     path = t.affine_traceback(False, [1, 0, 1, 1], [0], 8, *scores)
     assert path == reference.affine_traceback(False, [1, 0, 1, 1], [0], *scores)
     assert path == (-2, 0, 4, 0, 1, "IDDDD")
+
+
+SCORE_FUNCTIONS = {True: m.smith_waterman_score, False: m.needleman_wunsch_score}
+
+
+@given(pair=pairs, scores=st.one_of(linear_scores.map(lambda s: (*s, s[2])), affine_scores),
+       scale=scales, local=st.booleans(), form=st.sampled_from(sorted(FORMS)), data=st.data())
+def test_path_score_is_the_score_functions(pair, scores, scale, local, form, data):
+    match, mismatch, gap_open, gap_extend = (s * scale for s in scores)
+    query, target = (FORMS[form](side) for side in pair)
+    width = data.draw(st.sampled_from(
+        allowed_widths(query, target, match, mismatch, gap_open, gap_extend)), label="width")
+    kwargs = {"match_score": match, "mismatch_score": mismatch, "gap_open_score": gap_open,
+              "gap_extend_score": gap_extend, "width": width}
+    expected = SCORE_FUNCTIONS[local](query, target, **kwargs)
+    assert PATH_FUNCTIONS[local, False](query, target, **kwargs).score == expected
+    assert PATH_FUNCTIONS[local, True](query, target, **kwargs).score == expected
+
+
+@pytest.mark.parametrize("local", [True, False])
+def test_huge_gap_open_score_agrees_with_the_score_functions(local):
+    kwargs = {"match_score": 1, "mismatch_score": -1, "gap_open_score": -2**60,
+              "gap_extend_score": -1}
+    assert PATH_FUNCTIONS[local, True](b"ABC", b"D", **kwargs).score == SCORE_FUNCTIONS[local](
+        b"ABC", b"D", **kwargs)

@@ -3,23 +3,15 @@
 // the gap states. Query prefixes are rows, target prefixes columns.
 #pragma once
 
+#include "alignment/affine.hpp"
 #include "alignment/traceback.hpp"
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <span>
 
 namespace quendal_seqs::backend_generic {
-
-// Minus infinity is a value no real total reaches: the score bound keeps every total above
-// -2^63. It is tested by equality and never added to.
-inline constexpr std::int64_t affine_minus_infinity = std::numeric_limits<std::int64_t>::min();
-
-inline std::int64_t affine_add(std::int64_t x, std::int64_t y) {
-    return x == affine_minus_infinity ? affine_minus_infinity : x + y;
-}
 
 namespace detail {
 

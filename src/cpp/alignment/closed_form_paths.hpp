@@ -2,10 +2,10 @@
 // (nullopt) sends the caller to the traceback; it is not an error.
 #pragma once
 
+#include "alignment/closed_forms.hpp"
 #include "alignment/traceback.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -14,11 +14,6 @@
 namespace quendal_seqs::backend_generic {
 
 namespace detail {
-
-template <class Token>
-bool same_tokens(std::span<const Token> a, std::span<const Token> b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-}
 
 // The first k positions paired on the diagonal, "=" or "X" each.
 template <class Token>
@@ -30,32 +25,6 @@ void append_diagonal(std::string& ops, std::span<const Token> query, std::span<c
 
 inline KernelPath full_ranges(std::int64_t score, std::size_t n, std::size_t m, std::string ops) {
     return {score, 0, n, 0, m, std::move(ops)};
-}
-
-// True when a token of the shorter side (the query on equal lengths) occurs on the other side,
-// or when a token above 255 is met, since the 256 flags cannot then decide.
-template <class Token>
-bool above_flag_table(Token t) {
-    if constexpr (sizeof(Token) == 1)
-        return false;
-    else
-        return t > 255;
-}
-
-template <class Token>
-bool may_share_token(std::span<const Token> query, std::span<const Token> target) {
-    const auto marked_side = query.size() <= target.size() ? query : target;
-    const auto scanned_side = query.size() <= target.size() ? target : query;
-    std::array<bool, 256> marked{};
-    for (const Token t : marked_side) {
-        if (above_flag_table(t))
-            return true;
-        marked[t] = true;
-    }
-    for (const Token t : scanned_side)
-        if (above_flag_table(t) || marked[t])
-            return true;
-    return false;
 }
 
 } // namespace detail
@@ -91,7 +60,7 @@ smith_waterman_path_closed_form(std::span<const Token> query, std::span<const To
     if (mismatch > 0)
         return std::nullopt;
     // No shared token, no positive mismatch or gap: no alignment scores above 0.
-    if (detail::may_share_token(query, target))
+    if (detail::shares_token(query, target) != std::optional<bool>(false))
         return std::nullopt;
     return KernelPath{};
 }
