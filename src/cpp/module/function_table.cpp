@@ -24,8 +24,13 @@ void define_module(nb::module_ m, const char* docstring) {
     def_smith_waterman_scores(m);
     def_smith_waterman_path(m);
     def_smith_waterman_path_info(m);
+    def_smith_waterman_farrar_score(m);
+    def_smith_waterman_farrar_scores(m);
 
     bind_prepared_farrar_score_class(m);
+
+    def__prepare_smith_waterman_farrar_score(m);
+    def__smith_waterman_farrar_score_prepared(m);
 
     def_needleman_wunsch_score(m);
     def_needleman_wunsch_scores(m);

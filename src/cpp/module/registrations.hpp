@@ -27,6 +27,12 @@ void def_levenshtein_normalized_score(nanobind::module_& m);
 void def_levenshtein_scores(nanobind::module_& m);
 void def_levenshtein_normalized_scores(nanobind::module_& m);
 
+// Smith-Waterman over the symbol channel
+void def_smith_waterman_farrar_score(nanobind::module_& m);
+void def_smith_waterman_farrar_scores(nanobind::module_& m);
+void def__prepare_smith_waterman_farrar_score(nanobind::module_& m);
+void def__smith_waterman_farrar_score_prepared(nanobind::module_& m);
+
 // Scorer registry and all-pairs entry points
 void seed_scorer_registry(nanobind::module_& m);
 void def__register_scorer(nanobind::module_& m);

@@ -1,0 +1,122 @@
+// Smith-Waterman scores over the symbol channel, and the prepared form that keeps one pair's
+// channel. The codes keep token equality, so every score equals smith_waterman_score's.
+#include "alignment/affine.hpp"
+#include "alignment/cell_width.hpp"
+#include "alignment/closed_forms.hpp"
+#include "alignment/linear.hpp"
+#include "farrar_preprocess.hpp"
+#include "module/alignment_args.hpp"
+#include "module/batch.hpp"
+#include "module/numpy_export.hpp"
+#include "module/registrations.hpp"
+#include "module/result_classes.hpp"
+
+namespace nb = nanobind;
+using namespace nb::literals;
+
+namespace quendal_seqs::backend_generic {
+
+namespace {
+
+using Score = IntArg<std::int64_t>;
+using detail::PreparedFarrarScore;
+
+[[noreturn]] void raise_farrar_needs_linear_gaps() {
+    raise_value_error("prepared Farrar scoring currently requires linear gaps; gap_open_score and "
+                      "gap_extend_score must match");
+}
+
+// The closed forms take the scores whole (the 64-bit rules); the kernel runs in cells of the
+// channel's width, which the score bound keeps exact.
+std::int64_t smith_waterman_farrar_score_core(const FarrarPreprocessed& record, std::int64_t match,
+                                              std::int64_t mismatch, std::int64_t gap) {
+    const std::span<const std::uint8_t> q(record.query_symbols), t(record.target_symbols);
+    if (const auto closed = smith_waterman_score_closed_form(q, t, match, mismatch, gap))
+        return *closed;
+    switch (record.score_width) {
+    case 8:
+    case 16:
+    case 32:
+    case 64: break;
+    default: raise_runtime_error("unsupported Farrar score width");
+    }
+    return with_cell_type(record.score_width, [&](auto type) {
+        using Cell = typename decltype(type)::type;
+        return smith_waterman_linear_score(q, t, narrow<Cell>(match), narrow<Cell>(mismatch),
+                                           narrow<Cell>(gap));
+    });
+}
+
+std::int64_t farrar_pair_score(nb::handle query, nb::handle target, const AlignmentArgs& args) {
+    const ScoreSet& s = args.scores;
+    const FarrarPreprocessed record = farrar_preprocess_pair(query, target, s, args.width);
+    if (s.gap_open == s.gap_extend)
+        return smith_waterman_farrar_score_core(record, s.match, s.mismatch, s.gap_open);
+    // The affine route keeps 64-bit cells whatever width the channel chose.
+    return smith_waterman_affine_score(std::span<const std::uint8_t>(record.query_symbols),
+                                       std::span<const std::uint8_t>(record.target_symbols),
+                                       AffineScores{s.match, s.mismatch, s.gap_open, s.gap_extend});
+}
+
+std::int64_t smith_waterman_farrar_score(nb::handle query, nb::handle target, Score match,
+                                         Score mismatch, Score gap, nb::handle gap_open_score,
+                                         nb::handle gap_extend_score, nb::handle width) {
+    return farrar_pair_score(
+        query, target,
+        alignment_args(match, mismatch, gap, gap_open_score, gap_extend_score, width));
+}
+
+Int64Array smith_waterman_farrar_scores(nb::handle query, nb::handle targets, Score match,
+                                        Score mismatch, Score gap, nb::handle gap_open_score,
+                                        nb::handle gap_extend_score, nb::handle width) {
+    const AlignmentArgs args =
+        alignment_args(match, mismatch, gap, gap_open_score, gap_extend_score, width);
+    const TargetSnapshot snapshot(targets);
+    return export_int64(
+        score_each_target<std::int64_t>(query, snapshot, [&](nb::handle q, nb::handle t) {
+            return farrar_pair_score(q, t, args);
+        }));
+}
+
+PreparedFarrarScore prepare_smith_waterman_farrar_score(nb::handle query, nb::handle target,
+                                                        Score match, Score mismatch, Score gap,
+                                                        nb::handle gap_open_score,
+                                                        nb::handle gap_extend_score,
+                                                        nb::handle width) {
+    const AlignmentArgs args =
+        alignment_args(match, mismatch, gap, gap_open_score, gap_extend_score, width);
+    const ScoreSet& s = args.scores;
+    if (s.gap_open != s.gap_extend)
+        raise_farrar_needs_linear_gaps();
+    PreparedFarrarScore prepared;
+    prepared.channel = farrar_preprocess_pair(query, target, s, args.width);
+    prepared.match = s.match;
+    prepared.mismatch = s.mismatch;
+    prepared.gap = s.gap_open;
+    return prepared;
+}
+
+std::int64_t smith_waterman_farrar_score_prepared(const PreparedFarrarScore& prepared) {
+    return smith_waterman_farrar_score_core(prepared.channel, prepared.match, prepared.mismatch,
+                                            prepared.gap);
+}
+
+} // namespace
+
+void def_smith_waterman_farrar_score(nb::module_& m) {
+    def_alignment_function(m, "smith_waterman_farrar_score", &smith_waterman_farrar_score);
+}
+void def_smith_waterman_farrar_scores(nb::module_& m) {
+    def_alignment_function(m, "smith_waterman_farrar_scores", &smith_waterman_farrar_scores,
+                           "targets");
+}
+void def__prepare_smith_waterman_farrar_score(nb::module_& m) {
+    def_alignment_function(m, "_prepare_smith_waterman_farrar_score",
+                           &prepare_smith_waterman_farrar_score);
+}
+void def__smith_waterman_farrar_score_prepared(nb::module_& m) {
+    m.def("_smith_waterman_farrar_score_prepared", &smith_waterman_farrar_score_prepared,
+          "prepared"_a);
+}
+
+} // namespace quendal_seqs::backend_generic
