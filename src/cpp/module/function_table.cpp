@@ -35,6 +35,26 @@ void define_module(nb::module_ m, const char* docstring) {
     def_levenshtein_normalized_score(m);
     def_levenshtein_scores(m);
     def_levenshtein_normalized_scores(m);
+    def_damerau_levenshtein_score(m);
+    def_damerau_levenshtein_normalized_score(m);
+    def_damerau_levenshtein_scores(m);
+    def_damerau_levenshtein_normalized_scores(m);
+    def_hamming_score(m);
+    def_hamming_normalized_score(m);
+    def_hamming_scores(m);
+    def_hamming_normalized_scores(m);
+    def_indel_score(m);
+    def_indel_normalized_score(m);
+    def_indel_scores(m);
+    def_indel_normalized_scores(m);
+    def_true_damerau_levenshtein_score(m);
+    def_true_damerau_levenshtein_normalized_score(m);
+    def_true_damerau_levenshtein_scores(m);
+    def_true_damerau_levenshtein_normalized_scores(m);
+    def_jaro_similarity(m);
+    def_jaro_winkler_similarity(m);
+    def_jaro_similarities(m);
+    def_jaro_winkler_similarities(m);
     def_smith_waterman_top_k(m);
 
     seed_scorer_registry(m);
