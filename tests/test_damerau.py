@@ -2,7 +2,7 @@ import pytest
 from hypothesis import given
 
 import reference
-from edit_forms import ALL_FORMS, WIDTHS, tokens
+from edit_forms import ALL_FORMS, WIDTHS, token_lists
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 
@@ -34,20 +34,18 @@ def test_true_damerau_levenshtein_normalized_score(query, target, expected):
 
 
 @pytest.mark.parametrize("form", ALL_FORMS)
-@given(a=tokens(), b=tokens())
+@given(a=token_lists(), b=token_lists())
 def test_matches_reference_in_every_form(form, a, b):
     fq, ft = ALL_FORMS[form]
     d = reference.true_damerau_levenshtein(a, b)
     assert m.true_damerau_levenshtein_score(fq(a), ft(b)) == d
     assert d <= reference.osa(a, b) <= reference.levenshtein(a, b)
     assert m.true_damerau_levenshtein_score(ft(b), fq(a)) == d  # symmetric
-    longest = max(len(a), len(b))
-    r = d / longest if longest else 0.0
-    expected = 1.0 if longest == 0 else (0.0 if r >= 1.0 else 1.0 - r)
+    expected = reference.normalized_distance(d, max(len(a), len(b)))
     assert m.true_damerau_levenshtein_normalized_score(fq(a), ft(b)) == expected
 
 
-@given(a=tokens(alphabet=3), b=tokens(alphabet=3))
+@given(a=token_lists(alphabet=3), b=token_lists(alphabet=3))
 def test_kernel_agrees_at_every_width(a, b):
     d = reference.true_damerau_levenshtein(a, b)
     for width in WIDTHS:

@@ -4,7 +4,8 @@ import pytest
 from hypothesis import given
 from hypothesis import strategies as st
 
-from edit_forms import ALL_FORMS, FORMS, tokens
+from edit_forms import ALL_FORMS, FORMS, token_lists
+from test_batch_calls import ClearsOnEq, ClearsOnHash
 from quendal_seqs import _generic as m
 
 # (batch, single pair, dtype, needs equal lengths, query read through len())
@@ -30,12 +31,12 @@ def batch_of(name):
 @st.composite
 def query_and_targets(draw, equal_lengths):
     """A query in one form and targets in every form that may meet it."""
-    query = draw(tokens(alphabet=3))
+    query = draw(token_lists(alphabet=3))
     if equal_lengths:
         n = len(query)
         targets = draw(st.lists(st.lists(st.integers(0, 2), min_size=n, max_size=n), max_size=5))
     else:
-        targets = draw(st.lists(tokens(alphabet=3), max_size=5))
+        targets = draw(st.lists(token_lists(alphabet=3), max_size=5))
     query_form = FORMS[draw(st.sampled_from(sorted(FORMS)))]
     target_forms = [ft for fq, ft in ALL_FORMS.values() if fq is query_form]
     return query_form(query), [draw(st.sampled_from(target_forms))(t) for t in targets]
@@ -83,28 +84,16 @@ def test_first_raising_target_ends_the_call(name):
     assert str(e.value) == "unhashable type: 'list'"
 
 
-class EmptiesTheList:
-    """An item whose hashing empties the caller's list of targets mid-call."""
-
-    def __init__(self, victim):
-        self.victim = victim
-
-    def __hash__(self):
-        self.victim.clear()
-        return 7
-
-    def __eq__(self, other):
-        return self is other
-
-
+@pytest.mark.parametrize("item", [ClearsOnHash, ClearsOnEq])
 @pytest.mark.parametrize("name", BATCHES)
-def test_targets_mutated_during_the_call(name):
+def test_targets_emptied_while_scoring(name, item):
     single = BATCHES[name][0]
-    targets = [["a", "b", "c"], "abd", "xyz"]
-    evil = EmptiesTheList(targets)
-    targets.insert(0, ["a", evil, "c"])
+    targets = []
+    # two distinct items of equal hash, so that the dictionary compares them
+    targets.extend([[item(targets), item(targets), "c"], ["a", "b", "c"], "abd", "xyz"])
     items = list(targets)
-    got = list(batch_of(name)(["a", "b", "c"], targets))
+    got = batch_of(name)(["a", "b", "c"], targets).tolist()
     assert targets == []
-    evil.victim = []
-    assert got == [single(["a", "b", "c"], item) for item in items]
+    for it in items[0][:2]:
+        it.victim = []
+    assert got == [single(["a", "b", "c"], it) for it in items]

@@ -3,12 +3,13 @@ from hypothesis import given
 from hypothesis import strategies as st
 
 import reference
-from edit_forms import ALL_FORMS, LENGTHS, WIDTHS
+from edit_forms import ALL_FORMS, WIDTHS
+from forms import BOUNDARY_LENGTHS
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 
 # Equal-length pairs.
-pairs = LENGTHS.flatmap(
+pairs = st.one_of(st.sampled_from(BOUNDARY_LENGTHS), st.integers(0, 140)).flatmap(
     lambda n: st.tuples(*[st.lists(st.integers(0, 2), min_size=n, max_size=n)] * 2)
 )
 

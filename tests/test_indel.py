@@ -2,7 +2,7 @@ import pytest
 from hypothesis import given
 
 import reference
-from edit_forms import ALL_FORMS, WIDTHS, tokens
+from edit_forms import ALL_FORMS, WIDTHS, token_lists
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 
@@ -44,7 +44,7 @@ def test_normalization_divides_by_python_lengths():
 
 
 @pytest.mark.parametrize("form", ALL_FORMS)
-@given(a=tokens(), b=tokens())
+@given(a=token_lists(), b=token_lists())
 def test_matches_reference_in_every_form(form, a, b):
     fq, ft = ALL_FORMS[form]
     d = reference.indel(a, b)
@@ -54,7 +54,7 @@ def test_matches_reference_in_every_form(form, a, b):
     assert m.indel_normalized_score(fq(a), ft(b)) == expected
 
 
-@given(a=tokens(alphabet=3), b=tokens(alphabet=3))
+@given(a=token_lists(alphabet=3), b=token_lists(alphabet=3))
 def test_kernels_agree_at_every_width(a, b):
     d = reference.indel(a, b)
     for width in WIDTHS:

@@ -5,7 +5,7 @@ from hypothesis import given
 from hypothesis import strategies as st
 
 import reference
-from edit_forms import ALL_FORMS, WIDTHS, tokens
+from edit_forms import ALL_FORMS, WIDTHS, token_lists
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 
@@ -64,7 +64,7 @@ def test_refused_parameters(kwargs):
 
 
 @pytest.mark.parametrize("form", ALL_FORMS)
-@given(a=tokens(), b=tokens())
+@given(a=token_lists(), b=token_lists())
 def test_matches_reference_in_every_form(form, a, b):
     fq, ft = ALL_FORMS[form]
     assert m.jaro_similarity(fq(a), ft(b)) == reference.jaro(a, b)
@@ -72,8 +72,8 @@ def test_matches_reference_in_every_form(form, a, b):
 
 
 @given(
-    a=tokens(alphabet=3),
-    b=tokens(alphabet=3),
+    a=token_lists(alphabet=3),
+    b=token_lists(alphabet=3),
     weight=st.floats(allow_nan=True, allow_infinity=True),
     threshold=st.floats(allow_nan=True, allow_infinity=True),
     cap=st.integers(0, 70),
@@ -85,7 +85,7 @@ def test_jaro_winkler_parameters_against_reference(a, b, weight, threshold, cap)
     assert got == want or (math.isnan(got) and math.isnan(want))
 
 
-@given(a=tokens(alphabet=3), b=tokens(alphabet=3))
+@given(a=token_lists(alphabet=3), b=token_lists(alphabet=3))
 def test_kernels_agree_at_every_width(a, b):
     j = reference.jaro(a, b)
     for width in WIDTHS:

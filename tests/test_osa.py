@@ -2,7 +2,7 @@ import pytest
 from hypothesis import given
 
 import reference
-from edit_forms import ALL_FORMS, WIDTHS, tokens
+from edit_forms import ALL_FORMS, WIDTHS, token_lists
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 
@@ -35,18 +35,16 @@ def test_damerau_levenshtein_normalized_score(query, target, expected):
 
 
 @pytest.mark.parametrize("form", ALL_FORMS)
-@given(a=tokens(), b=tokens())
+@given(a=token_lists(), b=token_lists())
 def test_matches_reference_in_every_form(form, a, b):
     fq, ft = ALL_FORMS[form]
     d = reference.osa(a, b)
     assert m.damerau_levenshtein_score(fq(a), ft(b)) == d
-    longest = max(len(a), len(b))
-    r = d / longest if longest else 0.0
-    expected = 1.0 if longest == 0 else (0.0 if r >= 1.0 else 1.0 - r)
+    expected = reference.normalized_distance(d, max(len(a), len(b)))
     assert m.damerau_levenshtein_normalized_score(fq(a), ft(b)) == expected
 
 
-@given(a=tokens(alphabet=3), b=tokens(alphabet=3))
+@given(a=token_lists(alphabet=3), b=token_lists(alphabet=3))
 def test_kernels_agree_at_every_width(a, b):
     d = reference.osa(a, b)
     for width in WIDTHS:
