@@ -55,7 +55,20 @@ void define_module(nb::module_ m, const char* docstring) {
     def_jaro_winkler_similarity(m);
     def_jaro_similarities(m);
     def_jaro_winkler_similarities(m);
+    def_levenshtein_top_k(m);
+    def_levenshtein_normalized_top_k(m);
+    def_damerau_levenshtein_top_k(m);
+    def_damerau_levenshtein_normalized_top_k(m);
+    def_hamming_top_k(m);
+    def_hamming_normalized_top_k(m);
+    def_indel_top_k(m);
+    def_indel_normalized_top_k(m);
+    def_true_damerau_levenshtein_top_k(m);
+    def_true_damerau_levenshtein_normalized_top_k(m);
+    def_jaro_top_k(m);
+    def_jaro_winkler_top_k(m);
     def_smith_waterman_top_k(m);
+    def_extract(m);
 
     seed_scorer_registry(m);
     def__register_scorer(m);

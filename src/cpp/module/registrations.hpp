@@ -65,4 +65,19 @@ void def_jaro_winkler_similarity(nanobind::module_& m);
 void def_jaro_similarities(nanobind::module_& m);
 void def_jaro_winkler_similarities(nanobind::module_& m);
 
+// Top-k and extract
+void def_levenshtein_top_k(nanobind::module_& m);
+void def_levenshtein_normalized_top_k(nanobind::module_& m);
+void def_damerau_levenshtein_top_k(nanobind::module_& m);
+void def_damerau_levenshtein_normalized_top_k(nanobind::module_& m);
+void def_hamming_top_k(nanobind::module_& m);
+void def_hamming_normalized_top_k(nanobind::module_& m);
+void def_indel_top_k(nanobind::module_& m);
+void def_indel_normalized_top_k(nanobind::module_& m);
+void def_true_damerau_levenshtein_top_k(nanobind::module_& m);
+void def_true_damerau_levenshtein_normalized_top_k(nanobind::module_& m);
+void def_jaro_top_k(nanobind::module_& m);
+void def_jaro_winkler_top_k(nanobind::module_& m);
+void def_extract(nanobind::module_& m);
+
 } // namespace quendal_seqs::backend_generic
