@@ -19,6 +19,14 @@ std::uint64_t true_damerau_levenshtein_pair(nb::handle query, nb::handle target)
                         [](auto q, auto t) { return true_damerau_levenshtein_distance(q, t); });
 }
 
+// Nothing to keep across targets: the byte road straight to the kernel.
+struct TrueDamerauLevenshteinByteQuery {
+    std::span<const std::uint8_t> query;
+    std::uint64_t distance(std::span<const std::uint8_t> target) const {
+        return true_damerau_levenshtein_distance(query, target);
+    }
+};
+
 double normalize(std::uint64_t d, std::uint64_t query_length, std::uint64_t target_length) {
     return levenshtein_normalize(d, std::max(query_length, target_length));
 }
@@ -26,8 +34,8 @@ double normalize(std::uint64_t d, std::uint64_t query_length, std::uint64_t targ
 std::vector<double> true_damerau_levenshtein_normalized_scores_with(nb::handle query,
                                                                     std::uint64_t query_length,
                                                                     const TargetSnapshot& targets) {
-    return normalized_by_python_lengths(query, query_length, targets,
-                                        &true_damerau_levenshtein_pair, &normalize);
+    return normalized_by_python_lengths<TrueDamerauLevenshteinByteQuery>(
+        query, query_length, targets, &true_damerau_levenshtein_pair, &normalize);
 }
 
 std::int64_t true_damerau_levenshtein_score(nb::handle query, nb::handle target) {

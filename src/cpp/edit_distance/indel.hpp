@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -13,10 +14,9 @@ namespace quendal_seqs::backend_generic {
 
 // Bit-vector LCS (Allison-Dix, Hyyro's form), 1 <= n <= 64: a zero bit of S marks a query
 // position in the LCS so far, so LCS = n - popcount(S).
-template <class Token>
-std::uint64_t indel_distance_word(std::span<const Token> query, std::span<const Token> target) {
-    const std::size_t n = query.size(), m = target.size();
-    const PatternWord<Token> pm(query);
+template <class Pattern, class Token>
+std::uint64_t indel_word(const Pattern& pm, std::size_t n, std::span<const Token> target) {
+    const std::size_t m = target.size();
     const std::uint64_t A = low_bits(n);
     std::uint64_t S = A;
     for (const Token t : target) {
@@ -26,7 +26,10 @@ std::uint64_t indel_distance_word(std::span<const Token> query, std::span<const 
     return m + 2 * static_cast<std::uint64_t>(std::popcount(S)) - n;
 }
 
-inline constexpr auto indel_distance_bytes_word = &indel_distance_word<std::uint8_t>;
+inline std::uint64_t indel_distance_bytes_word(std::span<const std::uint8_t> query,
+                                               std::span<const std::uint8_t> target) {
+    return indel_word(BytePatternWord(query), query.size(), target);
+}
 
 // Two rows over query prefix lengths 0..n; n, m >= 1.
 template <class Token>
@@ -54,9 +57,28 @@ std::uint64_t indel_distance(std::span<const Token> query, std::span<const Token
     if (target.empty())
         return query.size();
     if (query.size() <= 64)
-        return indel_distance_word(query, target);
+        return indel_word(PatternWord<Token>(query), query.size(), target);
     return indel_distance_rows(query, target);
 }
+
+// One byte query against many byte targets: the masks are built once, and every distance is
+// the one indel_distance gives.
+class IndelByteQuery {
+  public:
+    explicit IndelByteQuery(std::span<const std::uint8_t> query) : query_(query) {
+        if (!query.empty() && query.size() <= 64)
+            word_.emplace(query);
+    }
+    std::uint64_t distance(std::span<const std::uint8_t> target) const {
+        if (!word_)
+            return indel_distance(query_, target);
+        return target.empty() ? query_.size() : indel_word(*word_, query_.size(), target);
+    }
+
+  private:
+    std::span<const std::uint8_t> query_;
+    std::optional<BytePatternWord> word_;
+};
 
 // 1 - d / (Lq + Lt) with the lengths Python reports; no clamp.
 inline double indel_normalize(std::uint64_t distance, std::uint64_t total_length) {

@@ -22,7 +22,8 @@ double normalize(std::uint64_t d, std::uint64_t query_length, std::uint64_t targ
 
 std::vector<double> indel_normalized_scores_with(nb::handle query, std::uint64_t query_length,
                                                  const TargetSnapshot& targets) {
-    return normalized_by_python_lengths(query, query_length, targets, &indel_pair, &normalize);
+    return normalized_by_python_lengths<IndelByteQuery>(query, query_length, targets, &indel_pair,
+                                                        &normalize);
 }
 
 std::int64_t indel_score(nb::handle query, nb::handle target) {
@@ -49,9 +50,12 @@ Float64Array indel_normalized_scores(nb::handle query, nb::handle targets) {
 } // namespace
 
 std::vector<std::int64_t> indel_scores_core(nb::handle query, const TargetSnapshot& targets) {
-    return score_each_target<std::int64_t>(query, targets, [](nb::handle q, nb::handle t) {
-        return static_cast<std::int64_t>(indel_pair(q, t));
-    });
+    return score_each_target_by_bytes<std::int64_t, IndelByteQuery>(
+        query, targets,
+        [](const IndelByteQuery& cached, nb::handle, auto bytes) {
+            return static_cast<std::int64_t>(cached.distance(bytes));
+        },
+        [](nb::handle q, nb::handle t) { return static_cast<std::int64_t>(indel_pair(q, t)); });
 }
 
 std::vector<double> indel_normalized_scores_core(nb::handle query, const TargetSnapshot& targets) {

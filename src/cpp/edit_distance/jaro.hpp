@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -32,14 +33,14 @@ inline double jaro_value(std::size_t m, std::size_t c, std::size_t lq, std::size
 // Both sides of at most 64 bytes (either may be empty). Scanning the target and taking the
 // lowest free query position of each window marks exactly the positions the query-order rule
 // marks, since within one token both orders pair the k-th candidates of each side.
-inline double jaro_similarity_bytes_word(std::span<const std::uint8_t> query,
-                                         std::span<const std::uint8_t> target) {
+// pm holds the query's masks.
+inline double jaro_word(const BytePatternWord& pm, std::span<const std::uint8_t> query,
+                        std::span<const std::uint8_t> target) {
     const std::size_t lq = query.size(), lt = target.size();
     if (lq == 0)
         return lt == 0 ? 1.0 : 0.0;
     if (lt == 0)
         return 0.0;
-    const BytePatternWord pm(query);
     const std::size_t w = jaro_window(lq, lt);
     std::uint64_t matched_query = 0, matched_target = 0;
     for (std::size_t j = 0; j < lt; ++j) {
@@ -62,6 +63,11 @@ inline double jaro_similarity_bytes_word(std::span<const std::uint8_t> query,
         c += query[static_cast<std::size_t>(std::countr_zero(qs))] !=
              target[static_cast<std::size_t>(std::countr_zero(ts))];
     return jaro_value(m, c, lq, lt);
+}
+
+inline double jaro_similarity_bytes_word(std::span<const std::uint8_t> query,
+                                         std::span<const std::uint8_t> target) {
+    return jaro_word(BytePatternWord(query), query, target);
 }
 
 // Any lengths, both sides non-empty: one flag byte per position.
@@ -130,13 +136,37 @@ struct JaroWinklerParams {
 // No range checks: a weight above 1 / cap lifts the result above 1, a NaN threshold always
 // boosts (the ordered comparison is false), and a NaN weight then gives NaN.
 template <class Token>
-double jaro_winkler_similarity(std::span<const Token> query, std::span<const Token> target,
-                               const JaroWinklerParams& p) {
-    const double j = jaro_similarity(query, target);
+double jaro_winkler_boost(double j, std::span<const Token> query, std::span<const Token> target,
+                          const JaroWinklerParams& p) {
     if (p.prefix_threshold > j)
         return j;
     const double l = static_cast<double>(jaro_winkler_prefix(query, target, p.prefix_cap));
     return j + ((l * p.prefix_weight) * (1.0 - j));
 }
+
+template <class Token>
+double jaro_winkler_similarity(std::span<const Token> query, std::span<const Token> target,
+                               const JaroWinklerParams& p) {
+    return jaro_winkler_boost(jaro_similarity(query, target), query, target, p);
+}
+
+// One byte query against many byte targets: the masks are built once, and every value is the
+// one jaro_similarity gives.
+class JaroByteQuery {
+  public:
+    explicit JaroByteQuery(std::span<const std::uint8_t> query) : query_(query) {
+        if (query.size() <= 64)
+            word_.emplace(query);
+    }
+    double similarity(std::span<const std::uint8_t> target) const {
+        return word_ && target.size() <= 64 ? jaro_word(*word_, query_, target)
+                                            : jaro_similarity(query_, target);
+    }
+    std::span<const std::uint8_t> query() const { return query_; }
+
+  private:
+    std::span<const std::uint8_t> query_;
+    std::optional<BytePatternWord> word_;
+};
 
 } // namespace quendal_seqs::backend_generic

@@ -44,16 +44,24 @@ double jaro_similarity_core(nb::handle query, nb::handle target) {
 }
 
 std::vector<double> jaro_similarities_core(nb::handle query, const TargetSnapshot& targets) {
-    return score_each_target<double>(query, targets, &jaro_similarity_core);
+    return score_each_target_by_bytes<double, JaroByteQuery>(
+        query, targets,
+        [](const JaroByteQuery& cached, nb::handle, auto bytes) {
+            return cached.similarity(bytes);
+        },
+        &jaro_similarity_core);
 }
 
 std::vector<double> jaro_winkler_similarities_core(nb::handle query, const TargetSnapshot& targets,
                                                    std::size_t prefix_cap, double prefix_weight,
                                                    double prefix_threshold) {
     const JaroWinklerParams params{prefix_cap, prefix_weight, prefix_threshold};
-    return score_each_target<double>(query, targets, [&](nb::handle q, nb::handle t) {
-        return jaro_winkler_pair(q, t, params);
-    });
+    return score_each_target_by_bytes<double, JaroByteQuery>(
+        query, targets,
+        [&](const JaroByteQuery& cached, nb::handle, std::span<const std::uint8_t> bytes) {
+            return jaro_winkler_boost(cached.similarity(bytes), cached.query(), bytes, params);
+        },
+        [&](nb::handle q, nb::handle t) { return jaro_winkler_pair(q, t, params); });
 }
 
 void def_jaro_similarity(nb::module_& m) {

@@ -6,18 +6,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 namespace quendal_seqs::backend_generic {
 
 // Hyyro's bit-parallel algorithm for this distance (2003), 1 <= n <= 64; m = 0 gives n.
-// Bits of VP above n only feed carries upward and never reach the score bit.
-template <class Token>
-std::uint64_t damerau_levenshtein_distance_word(std::span<const Token> query,
-                                                std::span<const Token> target) {
-    const std::size_t n = query.size();
-    const PatternWord<Token> pm(query);
+// pm.get(token) is the token's one-word mask. Bits of VP above n only feed carries upward and
+// never reach the score bit.
+template <class Pattern, class Token>
+std::uint64_t damerau_levenshtein_word(const Pattern& pm, std::size_t n,
+                                       std::span<const Token> target) {
     std::uint64_t VP = low_bits(n), VN = 0, D0 = 0, PMp = 0;
     const std::uint64_t last = std::uint64_t{1} << (n - 1);
     std::uint64_t score = n;
@@ -38,8 +38,10 @@ std::uint64_t damerau_levenshtein_distance_word(std::span<const Token> query,
     return score;
 }
 
-inline constexpr auto damerau_levenshtein_distance_bytes_word =
-    &damerau_levenshtein_distance_word<std::uint8_t>;
+inline std::uint64_t damerau_levenshtein_distance_bytes_word(std::span<const std::uint8_t> query,
+                                                             std::span<const std::uint8_t> target) {
+    return damerau_levenshtein_word(BytePatternWord(query), query.size(), target);
+}
 
 // Three rows over query prefix lengths 0..n, the target scanned token by token; n, m >= 1.
 template <class Token>
@@ -73,10 +75,29 @@ std::uint64_t damerau_levenshtein_distance(std::span<const Token> query,
     if (query.empty())
         return target.size();
     if (query.size() <= 64)
-        return damerau_levenshtein_distance_word(query, target);
+        return damerau_levenshtein_word(PatternWord<Token>(query), query.size(), target);
     if (target.empty())
         return query.size();
     return damerau_levenshtein_distance_rows(query, target);
 }
+
+// One byte query against many byte targets: the masks are built once, and every distance is
+// the one damerau_levenshtein_distance gives.
+class DamerauLevenshteinByteQuery {
+  public:
+    explicit DamerauLevenshteinByteQuery(std::span<const std::uint8_t> query) : query_(query) {
+        if (!query.empty() && query.size() <= 64)
+            word_.emplace(query);
+    }
+    std::uint64_t distance(std::span<const std::uint8_t> target) const {
+        return word_ ? damerau_levenshtein_word(*word_, query_.size(), target)
+                     : damerau_levenshtein_distance(query_, target);
+    }
+    std::size_t length() const { return query_.size(); }
+
+  private:
+    std::span<const std::uint8_t> query_;
+    std::optional<BytePatternWord> word_;
+};
 
 } // namespace quendal_seqs::backend_generic

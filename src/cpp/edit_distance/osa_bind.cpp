@@ -47,14 +47,25 @@ Float64Array damerau_levenshtein_normalized_scores(nb::handle query, nb::handle 
 
 std::vector<std::int64_t> damerau_levenshtein_scores_core(nb::handle query,
                                                           const TargetSnapshot& targets) {
-    return score_each_target<std::int64_t>(query, targets, [](nb::handle q, nb::handle t) {
-        return static_cast<std::int64_t>(damerau_levenshtein_pair(q, t).distance);
-    });
+    return score_each_target_by_bytes<std::int64_t, DamerauLevenshteinByteQuery>(
+        query, targets,
+        [](const DamerauLevenshteinByteQuery& cached, nb::handle, auto bytes) {
+            return static_cast<std::int64_t>(cached.distance(bytes));
+        },
+        [](nb::handle q, nb::handle t) {
+            return static_cast<std::int64_t>(damerau_levenshtein_pair(q, t).distance);
+        });
 }
 
 std::vector<double> damerau_levenshtein_normalized_scores_core(nb::handle query,
                                                                const TargetSnapshot& targets) {
-    return score_each_target<double>(query, targets, &damerau_levenshtein_normalized_score_core);
+    return score_each_target_by_bytes<double, DamerauLevenshteinByteQuery>(
+        query, targets,
+        [](const DamerauLevenshteinByteQuery& cached, nb::handle, auto bytes) {
+            return levenshtein_normalize(cached.distance(bytes),
+                                         std::max(cached.length(), bytes.size()));
+        },
+        &damerau_levenshtein_normalized_score_core);
 }
 
 void def_damerau_levenshtein_score(nb::module_& m) {
