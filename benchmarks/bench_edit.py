@@ -63,9 +63,10 @@ def run():
                 "jellyfish": jf_fn and pairs_loop(jf_fn, short)},
                per=len(short), unit_note="per pair")
 
-        # One query of 64 tokens against 10,000 targets: the bit-parallel kernels' home ground.
+        # One query of 64 tokens against 10,000 targets: the bit-parallel kernels' home ground
+        # (the Jaro word kernel wants both sides within 64).
         query = words(rng, 1, 64, 64)[0]
-        lo, hi = (64, 64) if equal else (40, 80)
+        lo, hi = (64, 64) if equal else (40, 64)
         targets = words(rng, 10_000, lo, hi)
         # RapidFuzz gives float32 by default; ask for what we return.
         dtype = "float64" if batch(query, targets[:1]).dtype == "float64" else "int64"

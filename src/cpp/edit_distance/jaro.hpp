@@ -42,18 +42,14 @@ inline double jaro_word(const BytePatternWord& pm, std::span<const std::uint8_t>
     if (lt == 0)
         return 0.0;
     const std::size_t w = jaro_window(lq, lt);
+    // window: query positions j - w .. j + w. Bits at or above lq may be set: pm has none there.
+    std::uint64_t window = low_bits(w + 1);
     std::uint64_t matched_query = 0, matched_target = 0;
     for (std::size_t j = 0; j < lt; ++j) {
-        const std::size_t lo = j > w ? j - w : 0;
-        if (lo >= lq)
-            break; // every later window starts past the query too
-        const std::size_t hi = std::min(lq - 1, j + w);
-        const std::uint64_t window = low_bits(hi + 1) & ~low_bits(lo);
         const std::uint64_t candidates = pm.get(target[j]) & ~matched_query & window;
-        if (candidates) {
-            matched_target |= std::uint64_t{1} << j;
-            matched_query |= candidates & (0 - candidates);
-        }
+        matched_target |= static_cast<std::uint64_t>(candidates != 0) << j;
+        matched_query |= candidates & (0 - candidates);
+        window = j < w ? (window << 1) | 1 : window << 1;
     }
     const std::size_t m = static_cast<std::size_t>(std::popcount(matched_query));
     if (m == 0)
