@@ -8,7 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <span>
+#include <stdexcept>
 #include <type_traits>
 #include <vector>
 
@@ -51,10 +53,13 @@ std::uint64_t true_damerau_levenshtein_distance(std::span<const Token> query,
     // row or column (i1 or j1 = 0) out of the minimum. The whole matrix stays: the
     // transposition term reads rows far above the current one.
     const std::size_t cols = m + 2;
+    constexpr std::size_t max_cells =
+        std::numeric_limits<std::ptrdiff_t>::max() / sizeof(std::uint64_t);
     std::size_t cells;
-    if (__builtin_mul_overflow(n + 2, cols, &cells))
-        cells = std::numeric_limits<std::size_t>::max(); // let the vector raise its length error
-    std::vector<std::uint64_t> H(cells, 0);
+    if (__builtin_mul_overflow(n + 2, cols, &cells) || cells > max_cells)
+        throw std::length_error("true_damerau_levenshtein: matrix too large");
+    // Every entry is written below before it is read: no zero-fill.
+    const std::unique_ptr<std::uint64_t[]> H(new std::uint64_t[cells]);
     auto at = [&](std::size_t r, std::size_t c) -> std::uint64_t& { return H[r * cols + c]; };
     const std::uint64_t S = n + m;
     at(0, 0) = S;
