@@ -286,3 +286,93 @@ def cigar(ops):
         out.append(f"{r - p}{ops[p]}")
         p = r
     return "".join(out)
+
+
+def osa(a, b):
+    """Restricted Damerau-Levenshtein (optimal string alignment), full matrix."""
+    n, m = len(a), len(b)
+    d = [[0] * (m + 1) for _ in range(n + 1)]
+    for i in range(n + 1):
+        d[i][0] = i
+    for j in range(m + 1):
+        d[0][j] = j
+    for i in range(1, n + 1):
+        for j in range(1, m + 1):
+            d[i][j] = min(d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1]))
+            if i > 1 and j > 1 and a[i - 1] == b[j - 2] and a[i - 2] == b[j - 1]:
+                d[i][j] = min(d[i][j], d[i - 2][j - 2] + 1)
+    return d[n][m]
+
+
+def true_damerau_levenshtein(a, b):
+    """Lowrance-Wagner over the full matrix with the last row of each token."""
+    n, m = len(a), len(b)
+    big = n + m
+    h = [[0] * (m + 2) for _ in range(n + 2)]
+    h[0][0] = big
+    for i in range(n + 1):
+        h[i + 1][0] = big
+        h[i + 1][1] = i
+    for j in range(m + 1):
+        h[0][j + 1] = big
+        h[1][j + 1] = j
+    last_row = {}
+    for i in range(1, n + 1):
+        last_col = 0
+        for j in range(1, m + 1):
+            i1 = last_row.get(b[j - 1], 0)
+            j1 = last_col
+            cost = 1
+            if a[i - 1] == b[j - 1]:
+                cost = 0
+                last_col = j
+            h[i + 1][j + 1] = min(
+                h[i][j] + cost,
+                h[i + 1][j] + 1,
+                h[i][j + 1] + 1,
+                h[i1][j1] + (i - i1 - 1) + 1 + (j - j1 - 1),
+            )
+        last_row[a[i - 1]] = i
+    return h[n + 1][m + 1]
+
+
+def indel(a, b):
+    return len(a) + len(b) - 2 * lcs_length(a, b)
+
+
+def hamming(a, b):
+    assert len(a) == len(b)
+    return sum(x != y for x, y in zip(a, b))
+
+
+def jaro(a, b):
+    """Each query position in order takes the first free equal target position of its window."""
+    lq, lt = len(a), len(b)
+    if lq == 0 or lt == 0:
+        return 1.0 if lq == lt else 0.0
+    w = max(max(lq, lt) // 2 - 1, 0)
+    a_flags, b_flags = [False] * lq, [False] * lt
+    m = 0
+    for i in range(lq):
+        for j in range(max(0, i - w), min(lt, i + w + 1)):
+            if not b_flags[j] and b[j] == a[i]:
+                a_flags[i] = b_flags[j] = True
+                m += 1
+                break
+    if m == 0:
+        return 0.0
+    a_matched = [x for x, f in zip(a, a_flags) if f]
+    b_matched = [x for x, f in zip(b, b_flags) if f]
+    t = sum(x != y for x, y in zip(a_matched, b_matched)) // 2
+    return ((m / lq + m / lt) + (m - t) / m) / 3
+
+
+def jaro_winkler(a, b, prefix_weight=0.1, prefix_threshold=0.7, prefix_cap=4):
+    j = jaro(a, b)
+    if prefix_threshold > j:
+        return j
+    limit = min(len(a), len(b), prefix_cap)
+    prefix = 0
+    while prefix < limit and a[prefix] == b[prefix]:
+        prefix += 1
+    return j + ((prefix * prefix_weight) * (1 - j))

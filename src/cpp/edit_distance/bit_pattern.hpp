@@ -32,6 +32,26 @@ struct BytePatternWord {
     std::uint64_t get(std::uint8_t b) const { return masks[b]; }
 };
 
+// Queries of at most 64 wide tokens: one word per distinct query token; absent tokens read 0.
+template <class Token>
+struct TokenPatternWord {
+    tsl::robin_map<Token, std::uint64_t> masks;
+
+    explicit TokenPatternWord(std::span<const Token> query) {
+        masks.reserve(query.size());
+        for (std::size_t i = 0; i < query.size(); ++i)
+            masks[query[i]] |= std::uint64_t{1} << i;
+    }
+    std::uint64_t get(Token t) const {
+        const auto it = masks.find(t);
+        return it == masks.end() ? 0 : it->second;
+    }
+};
+
+template <class Token>
+using PatternWord = std::conditional_t<std::is_same_v<Token, std::uint8_t>, BytePatternWord,
+                                       TokenPatternWord<Token>>;
+
 // Any byte query: the W words of byte value b lie together at b * W.
 struct BytePatternBlock {
     std::size_t words;

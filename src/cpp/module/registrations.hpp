@@ -40,4 +40,50 @@ void def_cdist(nanobind::module_& m);
 void def_cdist_above_threshold(nanobind::module_& m);
 void def_cdist_top_k(nanobind::module_& m);
 
+
+// Restricted Damerau-Levenshtein
+void def_damerau_levenshtein_score(nanobind::module_& m);
+void def_damerau_levenshtein_normalized_score(nanobind::module_& m);
+void def_damerau_levenshtein_scores(nanobind::module_& m);
+void def_damerau_levenshtein_normalized_scores(nanobind::module_& m);
+
+// Hamming
+void def_hamming_score(nanobind::module_& m);
+void def_hamming_normalized_score(nanobind::module_& m);
+void def_hamming_scores(nanobind::module_& m);
+void def_hamming_normalized_scores(nanobind::module_& m);
+
+// Indel
+void def_indel_score(nanobind::module_& m);
+void def_indel_normalized_score(nanobind::module_& m);
+void def_indel_scores(nanobind::module_& m);
+void def_indel_normalized_scores(nanobind::module_& m);
+
+// True Damerau-Levenshtein
+void def_true_damerau_levenshtein_score(nanobind::module_& m);
+void def_true_damerau_levenshtein_normalized_score(nanobind::module_& m);
+void def_true_damerau_levenshtein_scores(nanobind::module_& m);
+void def_true_damerau_levenshtein_normalized_scores(nanobind::module_& m);
+
+// Jaro and Jaro-Winkler
+void def_jaro_similarity(nanobind::module_& m);
+void def_jaro_winkler_similarity(nanobind::module_& m);
+void def_jaro_similarities(nanobind::module_& m);
+void def_jaro_winkler_similarities(nanobind::module_& m);
+
+// Top-k and extract
+void def_levenshtein_top_k(nanobind::module_& m);
+void def_levenshtein_normalized_top_k(nanobind::module_& m);
+void def_damerau_levenshtein_top_k(nanobind::module_& m);
+void def_damerau_levenshtein_normalized_top_k(nanobind::module_& m);
+void def_hamming_top_k(nanobind::module_& m);
+void def_hamming_normalized_top_k(nanobind::module_& m);
+void def_indel_top_k(nanobind::module_& m);
+void def_indel_normalized_top_k(nanobind::module_& m);
+void def_true_damerau_levenshtein_top_k(nanobind::module_& m);
+void def_true_damerau_levenshtein_normalized_top_k(nanobind::module_& m);
+void def_jaro_top_k(nanobind::module_& m);
+void def_jaro_winkler_top_k(nanobind::module_& m);
+void def_extract(nanobind::module_& m);
+
 } // namespace quendal_seqs::backend_generic

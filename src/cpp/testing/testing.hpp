@@ -18,6 +18,7 @@ void def_top_k_testing(nanobind::module_& m);
 void def_farrar_testing(nanobind::module_& m);
 void def_alignment_testing(nanobind::module_& m);
 void def_paths_testing(nanobind::module_& m);
+void def_edit_distance_testing(nanobind::module_& m);
 
 // A Python sequence of ints as tokens of one width (values are truncated to the width).
 template <class Token>

@@ -1,0 +1,102 @@
+"""The other edit distances and similarities, top-k and extract, beside RapidFuzz and jellyfish."""
+
+import random
+
+from benchlib import optional_import, report
+
+from quendal_seqs import _generic as m
+
+
+def words(rng, count, lo, hi, alphabet="abcdefghijklmnopqrstuvwxyz"):
+    return ["".join(rng.choice(alphabet) for _ in range(rng.randint(lo, hi))) for _ in range(count)]
+
+
+def pairs_loop(fn, pairs):
+    def go():
+        for a, b in pairs:
+            fn(a, b)
+
+    return go
+
+
+def run():
+    rng = random.Random(7)
+    rf = optional_import("rapidfuzz.distance")
+    rf_process = optional_import("rapidfuzz.process")
+    jf = optional_import("jellyfish")
+
+    # (ours single, ours batch, extract id, rapidfuzz scorer, jellyfish function, equal lengths)
+    families = {
+        "damerau_levenshtein (OSA)": (m.damerau_levenshtein_score, m.damerau_levenshtein_scores,
+                                      2, rf and rf.OSA.distance, None, False),
+        "true_damerau_levenshtein": (m.true_damerau_levenshtein_score,
+                                     m.true_damerau_levenshtein_scores, 10,
+                                     rf and rf.DamerauLevenshtein.distance,
+                                     jf and jf.damerau_levenshtein_distance, False),
+        "indel": (m.indel_score, m.indel_scores, 8, rf and rf.Indel.distance, None, False),
+        "hamming": (m.hamming_score, m.hamming_scores, 4, rf and rf.Hamming.distance,
+                    jf and jf.hamming_distance, True),
+        "jaro": (m.jaro_similarity, m.jaro_similarities, 6, rf and rf.Jaro.similarity,
+                 jf and jf.jaro_similarity, False),
+        "jaro_winkler": (m.jaro_winkler_similarity, m.jaro_winkler_similarities, 7,
+                         rf and rf.JaroWinkler.similarity, jf and jf.jaro_winkler_similarity,
+                         False),
+    }
+
+    def pairs_of(lo, hi, count, equal, alphabet="abcdefghijklmnopqrstuvwxyz"):
+        a = words(rng, count, lo, hi, alphabet)
+        if equal:
+            return [(x, "".join(rng.choice(alphabet) for _ in x)) for x in a]
+        return list(zip(a, words(rng, count, lo, hi, alphabet)))
+
+    def check(ours, peer, pairs):
+        if peer:
+            for a, b in pairs[:100]:
+                assert ours(a, b) == peer(a, b), (a, b)
+
+    for name, (single, batch, scorer_id, rf_fn, jf_fn, equal) in families.items():
+        print(f"\n### {name}")
+        short = pairs_of(5, 20, 10_000, equal)
+        check(single, rf_fn, short)
+        report(f"{name}: 10,000 pairs of 5-20 chars", single.__name__, pairs_loop(single, short),
+               {"rapidfuzz": rf_fn and pairs_loop(rf_fn, short),
+                "jellyfish": jf_fn and pairs_loop(jf_fn, short)},
+               per=len(short), unit_note="per pair")
+
+        # One query of 64 tokens against 10,000 targets: the bit-parallel kernels' home ground
+        # (the Jaro word kernel wants both sides within 64).
+        query = words(rng, 1, 64, 64)[0]
+        lo, hi = (64, 64) if equal else (40, 64)
+        targets = words(rng, 10_000, lo, hi)
+        # RapidFuzz gives float32 by default; ask for what we return.
+        dtype = "float64" if batch(query, targets[:1]).dtype == "float64" else "int64"
+        if rf_process:
+            got = batch(query, targets).tolist()
+            want = rf_process.cdist([query], targets, scorer=rf_fn, workers=1, dtype=dtype)[0]
+            assert got == want.tolist()
+        report(f"{name}: one 64-char query against 10,000 targets of {lo}-{hi}",
+               batch.__name__, lambda: batch(query, targets),
+               {"rapidfuzz process.cdist (workers=1)": rf_process and (
+                   lambda: rf_process.cdist([query], targets, scorer=rf_fn, workers=1,
+                                            dtype=dtype))},
+               unit_note="per batch")
+
+        query = words(rng, 1, 8, 12)[0]
+        targets = words(rng, 10_000, len(query), len(query)) if equal else words(rng, 10_000, 5, 20)
+        report(f"{name}: extract k=5 over 10,000 targets of 5-20 chars",
+               f"extract(scorer={scorer_id}, k=5)",
+               lambda: m.extract(query, targets, scorer=scorer_id, k=5),
+               {"rapidfuzz process.extract (limit=5)": rf_process and (
+                   lambda: rf_process.extract(query, targets, scorer=rf_fn, limit=5))},
+               unit_note="per call")
+
+        if not equal:
+            # Past 64 tokens the row programmes (and the full matrix) meet block bit-parallel peers.
+            for length in (200, 1000):
+                long_pairs = pairs_of(length, length, 2000 // length * 10, False, "ACGT")
+                check(single, rf_fn, long_pairs)
+                report(f"{name}: pairs of {length} chars (DNA)", single.__name__,
+                       pairs_loop(single, long_pairs),
+                       {"rapidfuzz": rf_fn and pairs_loop(rf_fn, long_pairs),
+                        "jellyfish": jf_fn and pairs_loop(jf_fn, long_pairs)},
+                       per=len(long_pairs), unit_note="per pair")

@@ -1,0 +1,133 @@
+#include "edit_distance/batch_cores.hpp"
+#include "edit_distance/hamming.hpp"
+#include "edit_distance/pair_road.hpp"
+#include "module/numpy_export.hpp"
+#include "module/registrations.hpp"
+
+#include <cstdio>
+
+namespace nb = nanobind;
+using namespace nb::literals;
+
+namespace quendal_seqs::backend_generic {
+
+namespace {
+
+[[noreturn]] void raise_pair_lengths(std::size_t n, std::size_t m) {
+    char message[128];
+    std::snprintf(message, sizeof message,
+                  "Hamming requires equal-length inputs (query has length %zu, target has "
+                  "length %zu)",
+                  n, m);
+    raise_value_error(message);
+}
+
+[[noreturn]] void raise_target_length(std::size_t index, std::size_t m, std::size_t n) {
+    char message[160];
+    std::snprintf(message, sizeof message,
+                  "Hamming requires equal-length inputs (target index %zu has length %zu, query "
+                  "has length %zu)",
+                  index, m, n);
+    raise_value_error(message);
+}
+
+struct HammingPair {
+    std::uint64_t distance;
+    bool byte_road;
+    std::uint64_t query_length; // the byte view's length; set on the byte road only
+};
+
+HammingPair hamming_pair(nb::handle query, nb::handle target) {
+    auto checked = [](auto q, auto t) {
+        if (q.size() != t.size())
+            raise_pair_lengths(q.size(), t.size());
+        return hamming_distance(q, t);
+    };
+    BytePair views;
+    if (both_byte_views(query.ptr(), target.ptr(), views))
+        return {checked(views.query, views.target), true, views.query.size()};
+    const PreparedPair pair = preprocess(query, target, unit_scores, 0);
+    return {visit_token_pair(pair, "hamming: mismatched token widths from preprocess", checked),
+            false, 0};
+}
+
+// Every target is read and checked before any is counted, so a batch fails on its first
+// unequal target without counting work. Empty when some side is not byte-like.
+std::vector<std::int64_t> hamming_scores_bytes(nb::handle query, const TargetSnapshot& targets) {
+    const std::size_t count = targets.size();
+    const ByteViewKind query_kind = classify(query.ptr());
+    if (count == 0 || query_kind == ByteViewKind::none)
+        return {};
+    const std::span<const std::uint8_t> q = read_byte_view(query.ptr(), query_kind);
+    std::vector<std::span<const std::uint8_t>> views(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const ByteViewKind kind = classify(targets[i].ptr());
+        if (kind == ByteViewKind::none)
+            return {};
+        views[i] = read_byte_view(targets[i].ptr(), kind);
+        if (views[i].size() != q.size())
+            raise_target_length(i, views[i].size(), q.size());
+    }
+    std::vector<std::int64_t> out(count);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<std::int64_t>(hamming_distance(q, views[i]));
+    return out;
+}
+
+std::vector<double> normalize_all(const std::vector<std::int64_t>& distances,
+                                  std::uint64_t query_length) {
+    std::vector<double> out(distances.size());
+    for (std::size_t i = 0; i < distances.size(); ++i)
+        out[i] = hamming_normalize(static_cast<std::uint64_t>(distances[i]), query_length);
+    return out;
+}
+
+std::int64_t hamming_score(nb::handle query, nb::handle target) {
+    return static_cast<std::int64_t>(hamming_pair(query, target).distance);
+}
+
+// n is the byte view's length on the byte road, else len(query).
+double hamming_normalized_score(nb::handle query, nb::handle target) {
+    const HammingPair d = hamming_pair(query, target);
+    return hamming_normalize(d.distance, d.byte_road ? d.query_length : python_length(query));
+}
+
+Int64Array hamming_scores(nb::handle query, nb::handle targets) {
+    return export_int64(hamming_scores_core(query, TargetSnapshot(targets)));
+}
+
+Float64Array hamming_normalized_scores(nb::handle query, nb::handle targets) {
+    return export_float64(hamming_normalized_scores_core(query, TargetSnapshot(targets)));
+}
+
+} // namespace
+
+std::vector<std::int64_t> hamming_scores_core(nb::handle query, const TargetSnapshot& targets) {
+    std::vector<std::int64_t> out = hamming_scores_bytes(query, targets);
+    if (!out.empty())
+        return out;
+    return score_each_target<std::int64_t>(query, targets, [](nb::handle q, nb::handle t) {
+        return static_cast<std::int64_t>(hamming_pair(q, t).distance);
+    });
+}
+
+std::vector<double> hamming_normalized_scores_core(nb::handle query,
+                                                   const TargetSnapshot& targets) {
+    const std::vector<std::int64_t> distances = hamming_scores_core(query, targets);
+    return normalize_all(distances, python_length(query));
+}
+
+void def_hamming_score(nb::module_& m) {
+    m.def("hamming_score", &hamming_score, "query"_a, "target"_a);
+}
+void def_hamming_normalized_score(nb::module_& m) {
+    m.def("hamming_normalized_score", &hamming_normalized_score, "query"_a, "target"_a);
+}
+void def_hamming_scores(nb::module_& m) {
+    m.def("hamming_scores", &hamming_scores, "query"_a, "targets"_a);
+}
+void def_hamming_normalized_scores(nb::module_& m) {
+    m.def("hamming_normalized_scores", &hamming_normalized_scores, "query"_a, "targets"_a);
+}
+
+} // namespace quendal_seqs::backend_generic

@@ -1,0 +1,168 @@
+// Jaro similarity and the Jaro-Winkler prefix boost.
+//
+// Matching rule: query position i and target position j may match when they hold the same token
+// and |i - j| <= w, w = max(lq, lt) / 2 - 1 (0 below 4); each query position in order takes the
+// first free target position of its window. The k-th matched query position is paired with the
+// k-th matched target position, and half of the unequal pairs (rounded down) are transpositions.
+#pragma once
+
+#include "edit_distance/bit_pattern.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+namespace quendal_seqs::backend_generic {
+
+inline std::size_t jaro_window(std::size_t lq, std::size_t lt) {
+    const std::size_t half = std::max(lq, lt) / 2;
+    return half == 0 ? 0 : half - 1;
+}
+
+// m >= 1 matches with c unequal pairs; evaluated in this order so every kernel rounds alike.
+inline double jaro_value(std::size_t m, std::size_t c, std::size_t lq, std::size_t lt) {
+    const double md = static_cast<double>(m);
+    const double t = static_cast<double>(c / 2);
+    return ((md / static_cast<double>(lq) + md / static_cast<double>(lt)) + (md - t) / md) / 3.0;
+}
+
+// Both sides of at most 64 bytes (either may be empty). Scanning the target and taking the
+// lowest free query position of each window marks exactly the positions the query-order rule
+// marks, since within one token both orders pair the k-th candidates of each side.
+// pm holds the query's masks.
+inline double jaro_word(const BytePatternWord& pm, std::span<const std::uint8_t> query,
+                        std::span<const std::uint8_t> target) {
+    const std::size_t lq = query.size(), lt = target.size();
+    if (lq == 0)
+        return lt == 0 ? 1.0 : 0.0;
+    if (lt == 0)
+        return 0.0;
+    const std::size_t w = jaro_window(lq, lt);
+    // window: query positions j - w .. j + w. Bits at or above lq may be set: pm has none there.
+    std::uint64_t window = low_bits(w + 1);
+    std::uint64_t matched_query = 0, matched_target = 0;
+    for (std::size_t j = 0; j < lt; ++j) {
+        const std::uint64_t candidates = pm.get(target[j]) & ~matched_query & window;
+        matched_target |= static_cast<std::uint64_t>(candidates != 0) << j;
+        matched_query |= candidates & (0 - candidates);
+        window = j < w ? (window << 1) | 1 : window << 1;
+    }
+    const std::size_t m = static_cast<std::size_t>(std::popcount(matched_query));
+    if (m == 0)
+        return 0.0;
+    std::size_t c = 0;
+    for (std::uint64_t qs = matched_query, ts = matched_target; qs; qs &= qs - 1, ts &= ts - 1)
+        c += query[static_cast<std::size_t>(std::countr_zero(qs))] !=
+             target[static_cast<std::size_t>(std::countr_zero(ts))];
+    return jaro_value(m, c, lq, lt);
+}
+
+inline double jaro_similarity_bytes_word(std::span<const std::uint8_t> query,
+                                         std::span<const std::uint8_t> target) {
+    return jaro_word(BytePatternWord(query), query, target);
+}
+
+// Any lengths, both sides non-empty: one flag byte per position.
+template <class Token>
+double jaro_similarity_flags(std::span<const Token> query, std::span<const Token> target) {
+    const std::size_t lq = query.size(), lt = target.size();
+    const std::size_t w = jaro_window(lq, lt);
+    std::vector<std::uint8_t> query_flags(lq, 0), target_flags(lt, 0);
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < lq; ++i) {
+        const std::size_t lo = i > w ? i - w : 0;
+        const std::size_t hi = std::min(lt, i + w + 1);
+        for (std::size_t j = lo; j < hi; ++j) {
+            if (!target_flags[j] && target[j] == query[i]) {
+                target_flags[j] = query_flags[i] = 1;
+                ++m;
+                break;
+            }
+        }
+    }
+    if (m == 0)
+        return 0.0;
+    std::size_t c = 0;
+    for (std::size_t i = 0, k = 0; i < lq; ++i) {
+        if (!query_flags[i])
+            continue;
+        while (!target_flags[k])
+            ++k;
+        c += query[i] != target[k];
+        ++k;
+    }
+    return jaro_value(m, c, lq, lt);
+}
+
+// Bytes (and 8-bit tokens) take the one-word kernel while both sides fit a word.
+template <class Token>
+double jaro_similarity(std::span<const Token> query, std::span<const Token> target) {
+    if constexpr (std::is_same_v<Token, std::uint8_t>) {
+        if (query.size() <= 64 && target.size() <= 64)
+            return jaro_similarity_bytes_word(query, target);
+    }
+    if (query.empty())
+        return target.empty() ? 1.0 : 0.0;
+    if (target.empty())
+        return 0.0;
+    return jaro_similarity_flags(query, target);
+}
+
+// Leading equal positions, at most min(lq, lt, cap).
+template <class Token>
+std::size_t jaro_winkler_prefix(std::span<const Token> query, std::span<const Token> target,
+                                std::size_t cap) {
+    const std::size_t limit = std::min({query.size(), target.size(), cap});
+    std::size_t l = 0;
+    while (l < limit && query[l] == target[l])
+        ++l;
+    return l;
+}
+
+struct JaroWinklerParams {
+    std::size_t prefix_cap;
+    double prefix_weight;
+    double prefix_threshold;
+};
+
+// No range checks: a weight above 1 / cap lifts the result above 1, a NaN threshold always
+// boosts (the ordered comparison is false), and a NaN weight then gives NaN.
+template <class Token>
+double jaro_winkler_boost(double j, std::span<const Token> query, std::span<const Token> target,
+                          const JaroWinklerParams& p) {
+    if (p.prefix_threshold > j)
+        return j;
+    const double l = static_cast<double>(jaro_winkler_prefix(query, target, p.prefix_cap));
+    return j + ((l * p.prefix_weight) * (1.0 - j));
+}
+
+template <class Token>
+double jaro_winkler_similarity(std::span<const Token> query, std::span<const Token> target,
+                               const JaroWinklerParams& p) {
+    return jaro_winkler_boost(jaro_similarity(query, target), query, target, p);
+}
+
+// One byte query against many byte targets: the masks are built once, and every value is the
+// one jaro_similarity gives.
+class JaroByteQuery {
+  public:
+    explicit JaroByteQuery(std::span<const std::uint8_t> query) : query_(query) {
+        if (query.size() <= 64)
+            word_.emplace(query);
+    }
+    double similarity(std::span<const std::uint8_t> target) const {
+        return word_ && target.size() <= 64 ? jaro_word(*word_, query_, target)
+                                            : jaro_similarity(query_, target);
+    }
+    std::span<const std::uint8_t> query() const { return query_; }
+
+  private:
+    std::span<const std::uint8_t> query_;
+    std::optional<BytePatternWord> word_;
+};
+
+} // namespace quendal_seqs::backend_generic

@@ -1,0 +1,55 @@
+#include "edit_distance/damerau.hpp"
+#include "edit_distance/hamming.hpp"
+#include "edit_distance/indel.hpp"
+#include "edit_distance/jaro.hpp"
+#include "edit_distance/osa.hpp"
+#include "testing/testing.hpp"
+
+namespace nb = nanobind;
+using namespace nb::literals;
+using namespace quendal_seqs::backend_generic;
+
+namespace quendal_seqs::testing {
+
+namespace {
+
+// One kernel at an explicit token width, on two lists of ints.
+template <class Kernel>
+void def_kernel(nb::module_& m, const char* name, Kernel kernel) {
+    m.def(
+        name,
+        [kernel](nb::handle query, nb::handle target, unsigned width) {
+            return with_token_type(width, [&](auto type) {
+                using Token = typename decltype(type)::type;
+                const std::vector<Token> q = tokens_from<Token>(query),
+                                         t = tokens_from<Token>(target);
+                return kernel(std::span<const Token>(q), std::span<const Token>(t));
+            });
+        },
+        "query"_a, "target"_a, "width"_a);
+}
+
+} // namespace
+
+void def_edit_distance_testing(nb::module_& m) {
+    def_kernel(m, "damerau_levenshtein_distance",
+               [](auto q, auto t) { return damerau_levenshtein_distance(q, t); });
+    // The three-row programme whatever the query length (both sides non-empty).
+    def_kernel(m, "damerau_levenshtein_distance_rows",
+               [](auto q, auto t) { return damerau_levenshtein_distance_rows(q, t); });
+    def_kernel(m, "indel_distance", [](auto q, auto t) { return indel_distance(q, t); });
+    def_kernel(m, "indel_distance_rows", [](auto q, auto t) { return indel_distance_rows(q, t); });
+    def_kernel(m, "true_damerau_levenshtein_distance",
+               [](auto q, auto t) { return true_damerau_levenshtein_distance(q, t); });
+    def_kernel(m, "hamming_distance", [](auto q, auto t) {
+        if (q.size() != t.size())
+            raise_value_error("unequal lengths");
+        return hamming_distance(q, t);
+    });
+    def_kernel(m, "jaro_similarity", [](auto q, auto t) { return jaro_similarity(q, t); });
+    // The flag kernel whatever the lengths (both sides non-empty).
+    def_kernel(m, "jaro_similarity_flags",
+               [](auto q, auto t) { return jaro_similarity_flags(q, t); });
+}
+
+} // namespace quendal_seqs::testing

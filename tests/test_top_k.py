@@ -1,0 +1,159 @@
+"""The top-k functions and extract: batch scores handed to the selection."""
+
+import pytest
+from hypothesis import given
+from hypothesis import strategies as st
+
+from edit_forms import FORMS
+from quendal_seqs import _generic as m
+from quendal_seqs import _generic_testing as t
+from test_batch_calls import ClearsOnEq, ClearsOnHash
+
+# extract id: (top-k function, batch function, higher is better)
+SCORERS = {
+    0: (m.levenshtein_top_k, m.levenshtein_scores, False),
+    1: (m.levenshtein_normalized_top_k, m.levenshtein_normalized_scores, True),
+    2: (m.damerau_levenshtein_top_k, m.damerau_levenshtein_scores, False),
+    3: (m.damerau_levenshtein_normalized_top_k, m.damerau_levenshtein_normalized_scores, True),
+    4: (m.hamming_top_k, m.hamming_scores, False),
+    5: (m.hamming_normalized_top_k, m.hamming_normalized_scores, True),
+    6: (m.jaro_top_k, m.jaro_similarities, True),
+    7: (m.jaro_winkler_top_k, m.jaro_winkler_similarities, True),
+    8: (m.indel_top_k, m.indel_scores, False),
+    9: (m.indel_normalized_top_k, m.indel_normalized_scores, True),
+    10: (m.true_damerau_levenshtein_top_k, m.true_damerau_levenshtein_scores, False),
+    11: (m.true_damerau_levenshtein_normalized_top_k,
+         m.true_damerau_levenshtein_normalized_scores, True),
+}
+HAMMING = {4, 5}
+
+
+def selection(batch, higher, query, targets, k):
+    scores = batch(query, targets).tolist()
+    select = t.top_k_double if higher else t.top_k_int64
+    return select(targets, scores, k, higher)
+
+
+@st.composite
+def ranking_inputs(draw, scorer):
+    form = FORMS[draw(st.sampled_from(sorted(FORMS)))]
+    n = draw(st.integers(0, 66))
+    query = draw(st.lists(st.integers(0, 2), min_size=n, max_size=n))
+    if scorer in HAMMING:
+        item = st.lists(st.integers(0, 2), min_size=n, max_size=n)
+    else:
+        item = st.lists(st.integers(0, 2), max_size=66)
+    targets = draw(st.lists(item, max_size=12))
+    return form(query), [form(x) for x in targets], draw(st.integers(0, 14))
+
+
+@pytest.mark.parametrize("scorer", SCORERS)
+@given(data=st.data())
+def test_top_k_and_extract_rank_the_batch_scores(scorer, data):
+    top_k, batch, higher = SCORERS[scorer]
+    query, targets, k = data.draw(ranking_inputs(scorer))
+    expected = selection(batch, higher, query, targets, k)
+    assert top_k(query, targets, k=k) == expected
+    assert m.extract(query, targets, scorer=scorer, k=k) == expected
+
+
+def test_levenshtein_top_k_heap_order():
+    targets = ["kitchen", "kitten", "mitten", "fitting"]
+    assert m.levenshtein_top_k("kitten", targets, 2) == [("mitten", 1, 2), ("kitten", 0, 1)]
+    assert m.levenshtein_top_k("kitten", targets, k=9) == [
+        ("kitchen", 2, 0), ("kitten", 0, 1), ("mitten", 1, 2), ("fitting", 3, 3)]
+
+
+@pytest.mark.parametrize("scorer", SCORERS)
+def test_nothing_to_rank(scorer):
+    top_k = SCORERS[scorer][0]
+    assert top_k("ab", ["ab", "cd"], k=0) == []
+    assert top_k("ab", []) == []
+    assert m.extract("ab", [], scorer=scorer) == []
+
+
+@pytest.mark.parametrize("scorer", [12, -1, 2**31 - 1, -(2**31)])
+def test_extract_unknown_scorer(scorer):
+    for targets, k in [(["a"], 5), ([], 0)]:
+        with pytest.raises(ValueError) as e:
+            m.extract("a", targets, scorer=scorer, k=k)
+        assert str(e.value) == "unknown Scorer value"
+
+
+def test_targets_are_checked_before_the_scorer():
+    with pytest.raises(TypeError) as e:
+        m.extract("a", 5, scorer=12)
+    assert str(e.value) == "targets must be a sequence of target sequences"
+    with pytest.raises(TypeError) as e:
+        m.jaro_top_k("a", 5)
+    assert str(e.value) == "targets must be a sequence of target sequences"
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda: m.extract("a", ["a"]),  # scorer is required
+        lambda: m.extract("a", ["a"], 0),  # and keyword-only
+        lambda: m.extract("a", ["a"], scorer=2**31),
+        lambda: m.extract("a", ["a"], scorer=0, k=-1),
+        lambda: m.levenshtein_top_k("a", ["a"], k=-1),
+        lambda: m.levenshtein_top_k("a", ["a"], 1.0),
+        lambda: m.jaro_winkler_top_k("a", ["a"], 2),  # k is keyword-only here
+        lambda: m.jaro_winkler_top_k("a", ["a"], prefix_cap=-1),
+    ],
+)
+def test_refused_arguments(call):
+    with pytest.raises(TypeError, match=r"incompatible function arguments"):
+        call()
+
+
+def test_extract_7_is_jaro_winkler_with_its_defaults():
+    targets = ["MARHTA", "MARTHA", "abcdy", "xyz", "MART"]
+    assert m.extract("MARTHA", targets, scorer=7, k=3) == m.jaro_winkler_top_k("MARTHA", targets, k=3)
+    boosted = m.jaro_winkler_top_k("MARTHA", targets, k=9, prefix_weight=0.25, prefix_cap=2)
+    assert [s for _, s, _ in boosted] == m.jaro_winkler_similarities(
+        "MARTHA", targets, prefix_weight=0.25, prefix_cap=2).tolist()
+
+
+def test_hamming_errors_propagate():
+    with pytest.raises(ValueError) as e:
+        m.hamming_top_k("abc", ["abd", "abcd"])
+    assert str(e.value) == (
+        "Hamming requires equal-length inputs (target index 1 has length 4, query has length 3)")
+    assert m.hamming_normalized_top_k("", ["", ""]) == [("", 1.0, 0), ("", 1.0, 1)]
+    with pytest.raises(TypeError) as e:
+        m.hamming_normalized_top_k(iter("ab"), ["ab"])
+    assert str(e.value) == "object of type 'str_ascii_iterator' has no len()"
+
+
+@pytest.mark.parametrize("scorer", SCORERS)
+def test_one_shot_targets_and_query(scorer):
+    top_k = SCORERS[scorer][0]
+    targets = ["abd", "bca", "abc", "cab"]
+    expected = top_k("abc", targets, k=2)
+    assert top_k("abc", iter(targets), k=2) == expected
+    assert m.extract("abc", (x for x in targets), scorer=scorer, k=2) == expected
+    if scorer not in {5, 9, 11}:  # the normalizations that take len(query)
+        assert top_k(iter("abc"), targets, k=9) == top_k(list("abc"), targets, k=9)
+
+
+def test_one_shot_sides_keep_their_prefix_boost():
+    boosted = m.jaro_winkler_top_k("MARTHA", ["MARHTA"])
+    assert boosted == [("MARHTA", 0.9611111111111111, 0)]
+    (target, score, index), = m.jaro_winkler_top_k(iter("MARTHA"), [iter("MARHTA")])
+    assert (score, index) == (0.9611111111111111, 0)
+
+
+@pytest.mark.parametrize("item", [ClearsOnHash, ClearsOnEq])
+@pytest.mark.parametrize("scorer", SCORERS)
+def test_targets_emptied_while_ranking(scorer, item):
+    top_k, batch, _ = SCORERS[scorer]
+    targets = []
+    targets.extend([[item(targets), item(targets), "c"], ["a", "b", "c"], ["a", "b", "d"]])
+    items = list(targets)
+    got = m.extract(["a", "b", "c"], targets, scorer=scorer, k=2)
+    assert targets == []
+    assert [entry[0] for entry in got] == [items[i] for _, _, i in got]
+    for it in items[0][:2]:
+        it.victim = []
+    assert got == top_k(["a", "b", "c"], items, k=2)
