@@ -40,7 +40,6 @@ void def_cdist(nanobind::module_& m);
 void def_cdist_above_threshold(nanobind::module_& m);
 void def_cdist_top_k(nanobind::module_& m);
 
-
 // Restricted Damerau-Levenshtein
 void def_damerau_levenshtein_score(nanobind::module_& m);
 void def_damerau_levenshtein_normalized_score(nanobind::module_& m);

@@ -90,11 +90,7 @@ void bind_prepared_farrar_score_class(nb::module_& m) {
 void bind_threshold_iterator_class(nb::module_& m) {
     nb::class_<cdist_threshold::ThresholdIterator>(m, "_ThresholdIterator")
         .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
-        .def("__next__", [](cdist_threshold::ThresholdIterator&) -> nb::object {
-            // No producer exists in this backend: the channel is always done and empty.
-            PyErr_SetNone(PyExc_StopIteration);
-            return nb::object();
-        });
+        .def("__next__", &cdist_threshold::threshold_iterator_next);
 }
 
 } // namespace quendal_seqs::backend_generic

@@ -3,6 +3,7 @@
 // constructors are noexcept (a throwing move would fail the return of every result).
 #pragma once
 
+#include "edit_distance/threshold_iterator.hpp"
 #include "farrar_preprocess.hpp"
 
 #include <nanobind/nanobind.h>
@@ -80,24 +81,6 @@ struct PreparedAffineCigar {
     ~PreparedAffineCigar() = default;
 };
 } // namespace quendal_seqs::profile_traceback
-
-namespace quendal_seqs::cdist_threshold {
-// The producer side of a threshold channel; nothing in this backend creates one.
-struct ThresholdState;
-
-// A shared hold on the producer state: movable (the source is left holding nothing), never
-// copied.
-struct ThresholdIterator {
-    std::shared_ptr<ThresholdState> state;
-
-    ThresholdIterator() = default;
-    ThresholdIterator(const ThresholdIterator&) = delete;
-    ThresholdIterator(ThresholdIterator&&) noexcept = default;
-    ThresholdIterator& operator=(const ThresholdIterator&) = delete;
-    ThresholdIterator& operator=(ThresholdIterator&&) noexcept = default;
-    ~ThresholdIterator() = default;
-};
-} // namespace quendal_seqs::cdist_threshold
 
 namespace quendal_seqs::backend_generic {
 void bind_alignment_result_class(nanobind::module_& m);

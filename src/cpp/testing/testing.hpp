@@ -16,6 +16,7 @@ void def_preprocess_testing(nanobind::module_& m);
 void def_levenshtein_testing(nanobind::module_& m);
 void def_top_k_testing(nanobind::module_& m);
 void def_farrar_testing(nanobind::module_& m);
+void def_threshold_testing(nanobind::module_& m);
 void def_alignment_testing(nanobind::module_& m);
 void def_paths_testing(nanobind::module_& m);
 void def_edit_distance_testing(nanobind::module_& m);

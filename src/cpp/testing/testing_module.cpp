@@ -6,6 +6,7 @@ NB_MODULE(_generic_testing, m) {
     quendal_seqs::testing::def_levenshtein_testing(m);
     quendal_seqs::testing::def_top_k_testing(m);
     quendal_seqs::testing::def_farrar_testing(m);
+    quendal_seqs::testing::def_threshold_testing(m);
     quendal_seqs::testing::def_alignment_testing(m);
     quendal_seqs::testing::def_paths_testing(m);
     quendal_seqs::testing::def_edit_distance_testing(m);

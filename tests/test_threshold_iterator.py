@@ -1,0 +1,93 @@
+import gc
+
+import pytest
+
+from quendal_seqs import _generic_testing as t
+
+FIRST, SECOND = ["q0", "q1"], ["t0", "t1", "t2"]
+
+
+def result(score, i, j):
+    return (0, score, i, j, 0)
+
+
+def progress(count):
+    return (1, 0.0, 0, 0, count)
+
+
+class Progress:
+    def __init__(self, fail_update=False, fail_close=False):
+        self.updates, self.closed = [], 0
+        self.fail_update, self.fail_close = fail_update, fail_close
+
+    def update(self, n):
+        self.updates.append(n)
+        if self.fail_update:
+            raise KeyError("update")
+
+    def close(self):
+        self.closed += 1
+        if self.fail_close:
+            raise KeyError("close")
+
+
+@pytest.mark.parametrize("capacity", [0, 1, 3])
+def test_results_in_queue_order_then_stop(capacity):
+    it = t.threshold_iterator(FIRST, SECOND, [result(0.5, 0, 2), result(1.0, 1, 0)], capacity=capacity)
+    assert iter(it) is it
+    assert next(it) == (0.5, "q0", "t2")
+    assert next(it) == (1.0, "q1", "t0")
+    for _ in range(3):
+        with pytest.raises(StopIteration) as e:
+            next(it)
+        assert e.value.args == ()
+
+
+def test_scores_are_floats_and_objects_keep_identity():
+    token = object()
+    (score, first, second), = list(t.threshold_iterator([token], [token], [result(2, 0, 0)]))
+    assert type(score) is float and first is token and second is token
+
+
+@pytest.mark.parametrize("capacity", [0, 2])
+def test_progress_items(capacity):
+    p = Progress()
+    items = [progress(0), progress(5), result(0.25, 0, 1), progress(2)]
+    assert list(t.threshold_iterator(FIRST, SECOND, items, progress=p, capacity=capacity)) == [(0.25, "q0", "t1")]
+    assert p.updates == [5, 2]
+
+
+def test_progress_without_progress_object_is_skipped():
+    assert list(t.threshold_iterator(FIRST, SECOND, [progress(5), result(1, 0, 0)])) == [(1.0, "q0", "t0")]
+
+
+def test_failing_update_raises_then_iteration_continues():
+    p = Progress(fail_update=True)
+    it = t.threshold_iterator(FIRST, SECOND, [progress(3), result(1, 1, 1)], progress=p)
+    with pytest.raises(KeyError):
+        next(it)
+    assert next(it) == (1.0, "q1", "t1")
+    assert p.updates == [3]
+
+
+def test_destruction_closes_progress_and_swallows_its_error():
+    p = Progress(fail_close=True)
+    it = t.threshold_iterator(FIRST, SECOND, [result(1, 0, 0)], progress=p)
+    del it
+    gc.collect()
+    assert p.closed == 1
+
+
+def test_destruction_wakes_a_producer_waiting_for_room():
+    # The producer blocks on a full queue of one; destroying the iterator must close the channel
+    # and join it rather than hang.
+    it = t.threshold_iterator(FIRST, SECOND, [result(1, 0, 0)] * 50, capacity=1)
+    assert next(it) == (1.0, "q0", "t0")
+    del it  # returns only once the producer has been woken and joined
+    gc.collect()
+
+
+def test_consumer_waits_for_a_slow_producer():
+    items = [result(float(i), i % 2, i % 3) for i in range(200)]
+    got = list(t.threshold_iterator(FIRST, SECOND, items, capacity=4))
+    assert [s for s, _, _ in got] == [float(i) for i in range(200)]
