@@ -32,18 +32,25 @@ struct SequenceWindow {
     SequenceWindow reverse() const { return {data, start, end, !reversed}; }
     SequenceWindow first(std::uint64_t k) const { return {data, start, start + k, reversed}; }
     SequenceWindow drop(std::uint64_t k) const { return {data, start + k, end, reversed}; }
+    // The codes in view order, so that inner loops read a plain array (element k at [k - 1]).
+    std::vector<std::uint8_t> codes() const {
+        std::vector<std::uint8_t> out(data + start, data + end);
+        if (reversed)
+            std::reverse(out.begin(), out.end());
+        return out;
+    }
 };
 
 inline SequenceWindow whole(Codes codes) { return {codes.data(), 0, codes.size(), false}; }
 
-// One global row r >= 1 of A against B from the row above (no floor).
+// One global row r >= 1 of A against the codes b (in view order) from the row above (no floor).
 template <class Cell>
 inline void linear_global_row(const std::vector<Cell>& prev, std::vector<Cell>& cur,
-                              std::uint64_t r, std::uint8_t a, SequenceWindow B,
+                              std::uint64_t r, std::uint8_t a, const std::vector<std::uint8_t>& b,
                               const LinearCellScores<Cell>& sc) {
     cur[0] = static_cast<Cell>(static_cast<Cell>(r) * sc.gap);
-    for (std::uint64_t k = 1; k <= B.size(); ++k) {
-        const Cell diag = static_cast<Cell>(prev[k - 1] + (a == B[k] ? sc.match : sc.mismatch));
+    for (std::uint64_t k = 1; k <= b.size(); ++k) {
+        const Cell diag = static_cast<Cell>(prev[k - 1] + (a == b[k - 1] ? sc.match : sc.mismatch));
         const Cell up = static_cast<Cell>(prev[k] + sc.gap);
         const Cell left = static_cast<Cell>(cur[k - 1] + sc.gap);
         cur[k] = std::max({diag, up, left});
@@ -64,6 +71,7 @@ bool linear_full_walk(SequenceWindow A, SequenceWindow B, const LinearCellScores
                       Step&& step) {
     const std::uint64_t n = A.size(), m = B.size(), stride = m + 1;
     std::vector<Cell> prev(m + 1), cur(m + 1);
+    const std::vector<std::uint8_t> b = B.codes();
     const auto dirs = direction_matrix(n, m);
     std::uint8_t* D = dirs.get();
     D[0] = dir_stop;
@@ -78,7 +86,7 @@ bool linear_full_walk(SequenceWindow A, SequenceWindow B, const LinearCellScores
         D[i * stride] = Local ? dir_stop : dir_vertical;
         const std::uint8_t a = A[i];
         for (std::uint64_t j = 1; j <= m; ++j) {
-            const Cell s = a == B[j] ? sc.match : sc.mismatch;
+            const Cell s = a == b[j - 1] ? sc.match : sc.mismatch;
             D[i * stride + j] = choose_h<Local>(static_cast<Cell>(prev[j - 1] + s),
                                                 static_cast<Cell>(prev[j] + sc.gap),
                                                 static_cast<Cell>(cur[j - 1] + sc.gap), cur[j]);
@@ -133,8 +141,9 @@ void needleman_wunsch_linear_last_row(SequenceWindow A, SequenceWindow B,
     if (A.size() == 0)
         return;
     std::vector<Cell> cur(B.size() + 1);
+    const std::vector<std::uint8_t> b = B.codes();
     for (std::uint64_t r = 1; r <= A.size(); ++r) {
-        linear_global_row(out, cur, r, A[r], B, sc);
+        linear_global_row(out, cur, r, A[r], b, sc);
         out.swap(cur);
     }
 }

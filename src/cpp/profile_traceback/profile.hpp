@@ -43,21 +43,17 @@ inline constexpr std::uint8_t dir_stop = 0, dir_diagonal = 1, dir_vertical = 2, 
 // the vertical candidate ("D"), then the horizontal one ("I"); a local value <= 0 is 0, code 0.
 template <bool Local, class Cell>
 inline std::uint8_t choose_h(Cell diag, Cell vertical, Cell horizontal, Cell& h) {
-    Cell value = diag;
-    std::uint8_t code = dir_diagonal;
-    if (value < vertical) {
-        value = vertical;
-        code = dir_vertical;
-    }
-    if (value < horizontal) {
-        value = horizontal;
-        code = dir_horizontal;
-    }
+    // Selects, not branches: on real sequences the winner is unpredictable.
+    const bool up = diag < vertical;
+    Cell value = up ? vertical : diag;
+    std::uint8_t code = up ? dir_vertical : dir_diagonal;
+    const bool left = value < horizontal;
+    value = left ? horizontal : value;
+    code = left ? dir_horizontal : code;
     if constexpr (Local) {
-        if (value <= 0) {
-            value = 0;
-            code = dir_stop;
-        }
+        const bool stop = value <= 0;
+        value = stop ? Cell{0} : value;
+        code = stop ? dir_stop : code;
     }
     h = value;
     return code;

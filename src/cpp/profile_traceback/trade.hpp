@@ -56,8 +56,9 @@ LocalStartSpan smith_waterman_linear_find_start(SequenceWindow A, SequenceWindow
     const std::uint64_t m = B.size();
     std::vector<Cell> prev(m + 1), cur(m + 1);
     linear_global_row0(prev, sc);
+    const std::vector<std::uint8_t> b = B.codes();
     for (std::uint64_t r = 1; r <= A.size(); ++r) {
-        linear_global_row(prev, cur, r, A[r], B, sc);
+        linear_global_row(prev, cur, r, A[r], b, sc);
         for (std::uint64_t k = 1; k <= m; ++k)
             if (cur[k] == d)
                 return {r, k, true};
