@@ -163,7 +163,7 @@ def run():
             peer_rows = [r for r in rows if r[3]]
             reference = peer_rows[0] if peer_rows else None
             for name, t, kib, is_peer in rows:
-                mem = f"{kib / 1024:8.1f} MiB" if kib is not None else "       ? MiB"
+                mem = f"{kib / 1024:8.2f} MiB" if kib is not None else "        ? MiB"
                 line = f"  {name:<46} {fmt_time(t)} {mem}"
                 if reference and not is_peer:
                     line += f"   time ratio {t / reference[1]:5.2f}"
