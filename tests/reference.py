@@ -376,3 +376,183 @@ def jaro_winkler(a, b, prefix_weight=0.1, prefix_threshold=0.7, prefix_cap=4):
     while prefix < limit and a[prefix] == b[prefix]:
         prefix += 1
     return j + ((prefix * prefix_weight) * (1 - j))
+
+
+# ---- CIGAR engines: Gotoh and linear full matrices with the traceback's tie rules ----
+
+
+def _plus(x, s):
+    """Minus infinity (None) is never extended."""
+    return None if x is None else x + s
+
+
+def _at_least(a, b):
+    """a >= b, None being minus infinity (two minus infinities tie)."""
+    return b is None or (a is not None and a >= b)
+
+
+def _below(a, b):
+    return not _at_least(a, b)
+
+
+def profile_affine_traceback(q, t, match, mismatch, gap_open, gap_extend, local):
+    """(cigar, score, query_start, query_end, target_start, target_end) of the Gotoh traceback:
+    ties to the diagonal, then Vert ("D"), then Horz ("I"); a tie between extending and opening
+    counts as extension; local ends at the first maximum in row-major order."""
+    n, m = len(q), len(t)
+    H = [[None] * (m + 1) for _ in range(n + 1)]
+    V = [[None] * (m + 1) for _ in range(n + 1)]
+    D = [[0] * (m + 1) for _ in range(n + 1)]
+    H[0][0] = 0
+    for j in range(1, m + 1):
+        H[0][j] = 0 if local else gap_open + (j - 1) * gap_extend
+        D[0][j] = 0 if local else (3 if j == 1 else 11)
+    for i in range(1, n + 1):
+        H[i][0] = 0 if local else gap_open + (i - 1) * gap_extend
+        D[i][0] = 0 if local else (2 if i == 1 else 6)
+    best, end = 0, (0, 0)
+    for i in range(1, n + 1):
+        horz = None
+        for j in range(1, m + 1):
+            open_v, ext_v = _plus(H[i - 1][j], gap_open), _plus(V[i - 1][j], gap_extend)
+            V[i][j] = ext_v if _at_least(ext_v, open_v) else open_v
+            open_h, ext_h = _plus(H[i][j - 1], gap_open), _plus(horz, gap_extend)
+            horz = ext_h if _at_least(ext_h, open_h) else open_h
+            value, code = _plus(H[i - 1][j - 1], match if q[i - 1] == t[j - 1] else mismatch), 1
+            if _below(value, V[i][j]):
+                value, code = V[i][j], 2
+            if _below(value, horz):
+                value, code = horz, 3
+            if local and value <= 0:
+                value, code = 0, 0
+            H[i][j] = value
+            D[i][j] = code | (4 if _at_least(ext_v, open_v) else 0) | (8 if _at_least(ext_h, open_h) else 0)
+            if local and value > best:
+                best, end = value, (i, j)
+    if local:
+        if best <= 0:
+            return ("", 0, 0, 0, 0, 0)
+        score = best
+    else:
+        end, score = (n, m), H[n][m]
+    i, j = end
+    ops, state = [], "H"
+    while (i, j) != (0, 0):
+        if state == "H":
+            if not local and i == 0:
+                state = "I"
+                continue
+            if not local and j == 0:
+                state = "D"
+                continue
+            code = D[i][j] & 3
+            if code == 0:
+                break
+            if code == 1:
+                ops.append("=" if q[i - 1] == t[j - 1] else "X")
+                i, j = i - 1, j - 1
+            else:
+                state = "D" if code == 2 else "I"
+        elif state == "D":
+            d = D[i][j]
+            ops.append("D")
+            i -= 1
+            if i == 0 or not d & 4:
+                state = "H"
+        else:
+            d = D[i][j]
+            ops.append("I")
+            j -= 1
+            if j == 0 or not d & 8:
+                state = "H"
+    return (cigar("".join(reversed(ops))), score, i, end[0], j, end[1])
+
+
+def profile_linear_traceback(q, t, match, mismatch, gap, local):
+    """(cigar, score, query_start, query_end, target_start, target_end) of the linear-gap
+    traceback: ties to the diagonal, then up ("D"), then left ("I")."""
+    n, m = len(q), len(t)
+    H = [[0] * (m + 1) for _ in range(n + 1)]
+    D = [[0] * (m + 1) for _ in range(n + 1)]
+    if not local:
+        for j in range(1, m + 1):
+            H[0][j], D[0][j] = j * gap, 3
+        for i in range(1, n + 1):
+            H[i][0], D[i][0] = i * gap, 2
+    best, end = 0, (0, 0)
+    for i in range(1, n + 1):
+        for j in range(1, m + 1):
+            value, code = H[i - 1][j - 1] + (match if q[i - 1] == t[j - 1] else mismatch), 1
+            if H[i - 1][j] + gap > value:
+                value, code = H[i - 1][j] + gap, 2
+            if H[i][j - 1] + gap > value:
+                value, code = H[i][j - 1] + gap, 3
+            if local and value <= 0:
+                value, code = 0, 0
+            H[i][j], D[i][j] = value, code
+            if local and value > best:
+                best, end = value, (i, j)
+    if local and best <= 0:
+        return ("", 0, 0, 0, 0, 0)
+    if not local:
+        end, best = (n, m), H[n][m]
+    i, j = end
+    ops = []
+    while (i, j) != (0, 0) and D[i][j] != 0:
+        code = D[i][j]
+        if code == 1:
+            ops.append("=" if q[i - 1] == t[j - 1] else "X")
+            i, j = i - 1, j - 1
+        elif code == 2:
+            ops.append("D")
+            i -= 1
+        else:
+            ops.append("I")
+            j -= 1
+    return (cigar("".join(reversed(ops))), best, i, end[0], j, end[1])
+
+
+def parse_cigar(cigar):
+    runs, count = [], ""
+    for ch in cigar:
+        if ch.isdigit():
+            count += ch
+        else:
+            assert count and count[0] != "0", cigar
+            runs.append((ch, int(count)))
+            count = ""
+    assert count == "", cigar
+    return runs
+
+
+def replay_cigar(cigar, q, t, query_start, target_start, gap_open, gap_extend, match, mismatch):
+    """Walks the CIGAR over q[query_start:] and t[target_start:], checking "=" on equal and "X" on
+    unequal tokens; returns (score, query_end, target_end). A gap run of length L scores
+    gap_open + (L - 1) x gap_extend (linear gaps: pass gap_open == gap_extend)."""
+    i, j, score = query_start, target_start, 0
+    runs = parse_cigar(cigar)
+    for k, (op, count) in enumerate(runs):
+        assert k == 0 or runs[k - 1][0] != op, cigar
+        if op in "=X":
+            for _ in range(count):
+                assert (q[i] == t[j]) == (op == "="), (cigar, i, j)
+                score += match if op == "=" else mismatch
+                i, j = i + 1, j + 1
+        elif op == "D":
+            i += count
+            score += gap_open + (count - 1) * gap_extend
+        elif op == "I":
+            j += count
+            score += gap_open + (count - 1) * gap_extend
+        else:
+            raise AssertionError(cigar)
+    assert i <= len(q) and j <= len(t), cigar
+    return score, i, j
+
+
+def cigar_digest(text):
+    h, prime = 0x14650FB0739D0383, 0x100000001B3
+    data = text.encode()
+    for c in data:
+        h = ((h ^ c) * prime) % 2**64
+    return ((h ^ len(data)) * prime) % 2**64

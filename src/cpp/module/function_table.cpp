@@ -34,6 +34,13 @@ void define_module(nb::module_ m, const char* docstring) {
     def_smith_waterman_scores(m);
     def_smith_waterman_path(m);
     def_smith_waterman_path_info(m);
+    def_smith_waterman_cigar(m);
+    def__smith_waterman_cigar_digest(m);
+    def__smith_waterman_affine_checkpointed_cigar(m);
+    def__prepare_smith_waterman_affine_cigar(m);
+    def__smith_waterman_affine_cigar_prepared(m);
+    def_smith_waterman_trace_cigar(m);
+    def_smith_waterman_trade_cigar(m);
     def_smith_waterman_farrar_score(m);
     def_smith_waterman_farrar_scores(m);
 
@@ -46,6 +53,13 @@ void define_module(nb::module_ m, const char* docstring) {
     def_needleman_wunsch_scores(m);
     def_needleman_wunsch_path(m);
     def_needleman_wunsch_path_info(m);
+    def_needleman_wunsch_cigar(m);
+    def__needleman_wunsch_cigar_digest(m);
+    def__needleman_wunsch_affine_checkpointed_cigar(m);
+    def__prepare_needleman_wunsch_affine_cigar(m);
+    def__needleman_wunsch_affine_cigar_prepared(m);
+    def_needleman_wunsch_trace_cigar(m);
+    def_needleman_wunsch_trade_cigar(m);
     def_levenshtein_score(m);
     def_levenshtein_normalized_score(m);
     def_levenshtein_scores(m);

@@ -21,6 +21,22 @@ void def_smith_waterman_path_info(nanobind::module_& m);
 void def_needleman_wunsch_path(nanobind::module_& m);
 void def_needleman_wunsch_path_info(nanobind::module_& m);
 
+// CIGAR functions, digests, checkpointed and prepared affine CIGARs
+void def_smith_waterman_cigar(nanobind::module_& m);
+void def__smith_waterman_cigar_digest(nanobind::module_& m);
+void def__smith_waterman_affine_checkpointed_cigar(nanobind::module_& m);
+void def__prepare_smith_waterman_affine_cigar(nanobind::module_& m);
+void def__smith_waterman_affine_cigar_prepared(nanobind::module_& m);
+void def_smith_waterman_trace_cigar(nanobind::module_& m);
+void def_smith_waterman_trade_cigar(nanobind::module_& m);
+void def_needleman_wunsch_cigar(nanobind::module_& m);
+void def__needleman_wunsch_cigar_digest(nanobind::module_& m);
+void def__needleman_wunsch_affine_checkpointed_cigar(nanobind::module_& m);
+void def__prepare_needleman_wunsch_affine_cigar(nanobind::module_& m);
+void def__needleman_wunsch_affine_cigar_prepared(nanobind::module_& m);
+void def_needleman_wunsch_trace_cigar(nanobind::module_& m);
+void def_needleman_wunsch_trade_cigar(nanobind::module_& m);
+
 // Levenshtein
 void def_levenshtein_score(nanobind::module_& m);
 void def_levenshtein_normalized_score(nanobind::module_& m);

@@ -10,4 +10,5 @@ NB_MODULE(_generic_testing, m) {
     quendal_seqs::testing::def_alignment_testing(m);
     quendal_seqs::testing::def_paths_testing(m);
     quendal_seqs::testing::def_edit_distance_testing(m);
+    quendal_seqs::testing::def_cigar_testing(m);
 }

@@ -1,0 +1,179 @@
+"""CIGAR tracebacks on DNA pairs beside parasail's traceback functions and edlib, with peak memory.
+
+Scores are checked equal before timing (parasail's score; edlib's edit distance against our
+unit-cost global score). parasail takes positive gap penalties with a gap of length L costing
+open + (L - 1) * extend, so open = -gap_open_score and extend = -gap_extend_score.
+
+Peak memory is measured in a fresh interpreter per call: the growth of VmHWM over one call,
+after the inputs are built and the call has been made once on a tiny pair (so that imports and
+first-use allocations do not count).
+"""
+
+import os
+import random
+import subprocess
+import sys
+
+from benchlib import fmt_time, median_seconds, optional_import
+
+from quendal_seqs import _generic as m
+
+MATCH, MISMATCH = 2, -1
+LENGTHS = [1000, 5000]
+
+
+def pair(n, seed=7):
+    """A DNA query and a target made from it with about 10% point edits."""
+    rng = random.Random(seed + n)
+    a = [rng.choice("ACGT") for _ in range(n)]
+    b = []
+    for x in a:
+        r = rng.random()
+        if r < 0.04:
+            b.append(rng.choice("ACGT"))
+        elif r < 0.07:
+            continue
+        elif r < 0.10:
+            b += [x, rng.choice("ACGT")]
+        else:
+            b.append(x)
+    return "".join(a).encode(), "".join(b).encode()
+
+
+def kw(gap_open, gap_extend, match=MATCH, mismatch=MISMATCH):
+    return {"match_score": match, "mismatch_score": mismatch, "gap_open_score": gap_open,
+            "gap_extend_score": gap_extend}
+
+
+# case -> (title, our score function and its keywords, our functions, peers); every function
+# takes (query, target). Prepared CIGARs are prepared outside the timed call.
+def cases():
+    parasail = optional_import("parasail")
+    edlib = optional_import("edlib")
+    matrix = parasail.matrix_create("ACGT", MATCH, MISMATCH) if parasail else None
+
+    def ps(name, go, ge):
+        if not parasail:
+            return None
+        f = getattr(parasail, name)
+        return lambda a, b: f(a, b, go, ge, matrix)
+
+    out = {}
+    lin, aff = kw(-1, -1), kw(-3, -1)
+    out["sw-linear"] = (
+        "local, linear gap -1", (m.smith_waterman_score, lin),
+        {"smith_waterman_cigar": lambda a, b: m.smith_waterman_cigar(a, b, **lin),
+         "smith_waterman_trade_cigar (linear space)":
+             lambda a, b: m.smith_waterman_trade_cigar(a, b, **lin)},
+        {"parasail.sw_trace_striped_16": ps("sw_trace_striped_16", 1, 1)})
+    out["sw-affine"] = (
+        "local, affine gap -3/-1", (m.smith_waterman_score, aff),
+        {"smith_waterman_cigar": lambda a, b: m.smith_waterman_cigar(a, b, **aff),
+         "_smith_waterman_affine_checkpointed_cigar":
+             lambda a, b: m._smith_waterman_affine_checkpointed_cigar(a, b, **aff),
+         "_smith_waterman_affine_cigar_prepared": ("prepared", True, aff)},
+        {"parasail.sw_trace_striped_16": ps("sw_trace_striped_16", 3, 1)})
+    out["nw-linear"] = (
+        "global, linear gap -1 (linear space from 2^24 cells)", (m.needleman_wunsch_score, lin),
+        {"needleman_wunsch_cigar": lambda a, b: m.needleman_wunsch_cigar(a, b, **lin)},
+        {"parasail.nw_trace_scan_16": ps("nw_trace_scan_16", 1, 1)})
+    out["nw-affine"] = (
+        "global, affine gap -3/-1", (m.needleman_wunsch_score, aff),
+        {"needleman_wunsch_cigar": lambda a, b: m.needleman_wunsch_cigar(a, b, **aff),
+         "_needleman_wunsch_affine_checkpointed_cigar":
+             lambda a, b: m._needleman_wunsch_affine_checkpointed_cigar(a, b, **aff),
+         "_needleman_wunsch_affine_cigar_prepared": ("prepared", False, aff)},
+        {"parasail.nw_trace_scan_16": ps("nw_trace_scan_16", 3, 1)})
+    unit = kw(-1, -1, match=0, mismatch=-1)
+    out["unit"] = (
+        "global, unit cost (edit distance)", (m.needleman_wunsch_score, unit),
+        {"needleman_wunsch_cigar": lambda a, b: m.needleman_wunsch_cigar(a, b, **unit)},
+        {"edlib.align(task='path')": edlib and (lambda a, b: edlib.align(a, b, task="path"))})
+    return out
+
+
+def bind(fn, a, b):
+    """A no-argument call; a prepared CIGAR is prepared here, outside the call."""
+    if isinstance(fn, tuple):
+        _, local, kwargs = fn
+        prepare = m._prepare_smith_waterman_affine_cigar if local else (
+            m._prepare_needleman_wunsch_affine_cigar)
+        trace = m._smith_waterman_affine_cigar_prepared if local else (
+            m._needleman_wunsch_affine_cigar_prepared)
+        prepared = prepare(a, b, **kwargs)
+        return lambda: trace(prepared)
+    return lambda: fn(a, b)
+
+
+def peak_kib():
+    with open("/proc/self/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def measure_memory(case, name, n):
+    _, _, ours, peers = cases()[case]
+    fn = {**ours, **peers}[name]
+    bind(fn, b"ACGT", b"AGT")()
+    a, b = pair(n)
+    call = bind(fn, a, b)
+    before = peak_kib()
+    call()
+    print(peak_kib() - before)
+
+
+def memory_of(case, name, n):
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.abspath(__file__)))
+    out = subprocess.run([sys.executable, os.path.abspath(__file__), "--memory", case, name,
+                          str(n)], capture_output=True, text=True, env=env, cwd="/tmp")
+    if out.returncode != 0:
+        return None
+    return int(out.stdout.strip().splitlines()[-1])
+
+
+def check_scores(case, a, b, ours, peers, score):
+    expected = score[0](a, b, **score[1])
+    for name, fn in ours.items():
+        cigar = bind(fn, a, b)()
+        assert isinstance(cigar, str) and cigar, name
+    for name, fn in peers.items():
+        if fn is None:
+            continue
+        r = fn(a, b)
+        got = -r["editDistance"] if case == "unit" else r.score
+        assert got == expected, (name, got, expected)
+
+
+def run():
+    for case, (title, score, ours, peers) in cases().items():
+        for n in LENGTHS:
+            a, b = pair(n)
+            check_scores(case, a, b, ours, peers, score)
+            print(f"\n== {title}, {len(a)} x {len(b)} bases (time per call; peak memory growth)")
+            reference = None
+            rows = []
+            for name, fn in {**peers, **ours}.items():
+                if fn is None:
+                    continue
+                t = median_seconds(bind(fn, a, b), repeat=3, min_time=0.02)
+                kib = memory_of(case, name, n)
+                rows.append((name, t, kib, name in peers))
+            peer_rows = [r for r in rows if r[3]]
+            reference = peer_rows[0] if peer_rows else None
+            for name, t, kib, is_peer in rows:
+                mem = f"{kib / 1024:8.2f} MiB" if kib is not None else "        ? MiB"
+                line = f"  {name:<46} {fmt_time(t)} {mem}"
+                if reference and not is_peer:
+                    line += f"   time ratio {t / reference[1]:5.2f}"
+                    if kib is not None and reference[2]:
+                        line += f"   memory ratio {kib / reference[2]:5.2f}"
+                print(line)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 5 and sys.argv[1] == "--memory":
+        measure_memory(sys.argv[2], sys.argv[3], int(sys.argv[4]))
+    else:
+        run()

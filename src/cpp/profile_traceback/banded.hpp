@@ -1,0 +1,130 @@
+// The banded affine traceback, accepted only when it reaches the optimal score, and the drivers
+// that fall back to the full traceback when it is declined.
+#pragma once
+
+#include "profile_traceback/profile.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+namespace quendal_seqs::profile_traceback {
+
+// Half-width v of the band |i - j| <= v: 32 up to 511 tokens, then a sixteenth of the longer
+// side (at most 128), plus the length difference so that (n, m) is always inside.
+inline std::uint64_t band_half_width(std::uint64_t n, std::uint64_t m) {
+    const std::uint64_t longest = std::max(n, m);
+    const std::uint64_t base = longest <= 511 ? 32 : std::min<std::uint64_t>(longest / 16, 128);
+    return base + (n > m ? n - m : m - n);
+}
+
+// Cells outside the band are minus infinity, so an accepted band gives a best-scoring alignment
+// that stays inside it; it need not be the full traceback's text. nullopt: declined.
+template <bool Local, class Cell>
+std::optional<ProfileCigarResult> affine_banded_cigar(Codes query, Codes target,
+                                                      const AffineCellScores<Cell>& sc,
+                                                      std::int64_t expected) {
+    constexpr Cell minus_infinity = CellTraits<Cell>::minus_infinity;
+    const std::uint64_t n = query.size(), m = target.size(), stride = m + 1;
+    if (Local && expected <= 0)
+        return ProfileCigarResult{};
+    const std::uint64_t v = band_half_width(n, m);
+    if (v >= std::max(n, m))
+        return std::nullopt;
+
+    AffineRows<Cell> rows(m);
+    const auto dirs = direction_matrix(n, m);
+    std::uint8_t* D = dirs.get();
+    for (std::uint64_t j = 0; j <= std::min(v, m); ++j) {
+        rows.h_prev[j] = Local || j == 0 ? Cell{0} : border_gap(j, sc);
+        D[j] = row0_byte<Local>(j);
+    }
+    Cell best = 0;
+    std::uint64_t end_i = 0, end_j = 0;
+    for (std::uint64_t i = 1; i <= n; ++i) {
+        const std::uint64_t hi = std::min(m, i + v);
+        std::uint64_t lo;
+        Cell* hc = rows.h_cur.data();
+        Cell* vc = rows.v_cur.data();
+        // Minus infinity just outside the band, where this row and the next one read.
+        if (i <= v) {
+            lo = 1;
+            std::fill(hc, hc + std::min(hi + 1, m) + 1, minus_infinity);
+            std::fill(vc, vc + std::min(hi + 1, m) + 1, minus_infinity);
+            hc[0] = Local ? Cell{0} : border_gap(i, sc);
+            D[i * stride] = column0_byte<Local>(i);
+        } else {
+            lo = i - v;
+            if (hi < lo)
+                return std::nullopt;
+            std::fill(hc + lo - 1, hc + std::min(hi + 1, m) + 1, minus_infinity);
+            std::fill(vc + lo - 1, vc + std::min(hi + 1, m) + 1, minus_infinity);
+        }
+        const Cell* hp = rows.h_prev.data();
+        const Cell* vp = rows.v_prev.data();
+        Cell horz = minus_infinity;
+        const std::uint8_t q = query[i - 1];
+        for (std::uint64_t j = lo; j <= hi; ++j) {
+            const Cell s = q == target[j - 1] ? sc.match : sc.mismatch;
+            D[i * stride + j] =
+                affine_cell<Local>(hp[j - 1], hp[j], vp[j], hc[j - 1], s, sc, hc[j], vc[j], horz);
+            if constexpr (Local) {
+                if (hc[j] > best) {
+                    best = hc[j];
+                    end_i = i;
+                    end_j = j;
+                }
+            }
+        }
+        rows.swap();
+    }
+    if constexpr (Local) {
+        if (static_cast<std::int64_t>(best) != expected)
+            return std::nullopt;
+    } else {
+        const Cell last = rows.h_prev[m];
+        if (last == minus_infinity || static_cast<std::int64_t>(last) != expected)
+            return std::nullopt;
+        best = last;
+        end_i = n;
+        end_j = m;
+    }
+
+    RunList runs = make_op_run_list();
+    std::uint64_t i = end_i, j = end_j;
+    const bool walked = affine_walk<Local>(
+        query, target, i, j,
+        [&](std::uint64_t r, std::uint64_t c) -> int {
+            return (r > c ? r - c : c - r) > v ? -1 : D[r * stride + c];
+        },
+        runs);
+    if (!walked)
+        return std::nullopt;
+    return ProfileCigarResult{cigar_from_runs(runs), best, i, end_i, j, end_j};
+}
+
+// Score pass unless the optimal score is known, then the band, then the full traceback.
+template <bool Local, class Cell>
+ProfileCigarResult affine_profile_cigar(Codes query, Codes target, const AffineCellScores<Cell>& sc,
+                                        std::int64_t expected, bool known) {
+    if (!known)
+        expected = affine_profile_score<Local>(query, target, sc);
+    if (auto banded = affine_banded_cigar<Local>(query, target, sc, expected))
+        return std::move(*banded);
+    return affine_full_cigar<Local>(query, target, sc);
+}
+
+template <class Cell>
+inline std::optional<ProfileCigarResult>
+smith_waterman_affine_banded_cigar(Codes q, Codes t, const AffineCellScores<Cell>& sc,
+                                   std::int64_t expected) {
+    return affine_banded_cigar<true>(q, t, sc, expected);
+}
+template <class Cell>
+inline std::optional<ProfileCigarResult>
+needleman_wunsch_affine_banded_cigar(Codes q, Codes t, const AffineCellScores<Cell>& sc,
+                                     std::int64_t expected) {
+    return affine_banded_cigar<false>(q, t, sc, expected);
+}
+
+} // namespace quendal_seqs::profile_traceback

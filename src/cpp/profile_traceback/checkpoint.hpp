@@ -1,0 +1,127 @@
+// The checkpointed affine traceback: a forward pass saves the H and Vert rows every K rows; the
+// walk recomputes one block of at most K rows with direction bytes from the checkpoint above
+// it, walks through it and moves on to the block above. Same cell rule, end cell and walk as
+// the full traceback, hence the same text, in memory of about 2 (n / K) (m + 1) cells plus
+// K (m + 1) bytes.
+#pragma once
+
+#include "profile_traceback/profile.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quendal_seqs::profile_traceback {
+
+// K keeps one block's direction bytes within 65,536 while m + 1 <= 4096; between 16 and 128.
+inline std::uint64_t checkpoint_interval(std::uint64_t m) {
+    return std::clamp<std::uint64_t>(65536 / (m + 1), 16, 128);
+}
+
+template <class Cell>
+struct AffineCheckpoints {
+    std::uint64_t interval, checkpoint_count, row_len;
+    std::vector<Cell> h_rows, vert_rows; // slot s holds row s * interval
+
+    AffineCheckpoints(std::uint64_t n, std::uint64_t m)
+        : interval(checkpoint_interval(m)), checkpoint_count(n / interval + 1), row_len(m + 1),
+          h_rows(checkpoint_count * row_len, 0), vert_rows(checkpoint_count * row_len, 0) {}
+
+    void save(std::uint64_t slot, const std::vector<Cell>& h, const std::vector<Cell>& vert) {
+        std::copy(h.begin(), h.end(), h_rows.begin() + static_cast<std::ptrdiff_t>(slot * row_len));
+        std::copy(vert.begin(), vert.end(),
+                  vert_rows.begin() + static_cast<std::ptrdiff_t>(slot * row_len));
+    }
+    void load(std::uint64_t slot, std::vector<Cell>& h, std::vector<Cell>& vert) const {
+        const auto at = static_cast<std::ptrdiff_t>(slot * row_len);
+        const auto len = static_cast<std::ptrdiff_t>(row_len);
+        std::copy(h_rows.begin() + at, h_rows.begin() + at + len, h.begin());
+        std::copy(vert_rows.begin() + at, vert_rows.begin() + at + len, vert.begin());
+    }
+};
+
+// A cell score with its cell.
+template <class Cell>
+struct ScoredCell {
+    Cell score = 0;
+    std::uint64_t row = 0, column = 0;
+};
+
+template <bool Local, class Cell>
+ScoredCell<Cell> affine_checkpoint_forward(Codes query, Codes target,
+                                           const AffineCellScores<Cell>& sc,
+                                           AffineCheckpoints<Cell>& store) {
+    const std::uint64_t n = query.size(), m = target.size(), K = store.interval;
+    AffineRows<Cell> rows(m);
+    set_row0<Local>(rows, m, sc);
+    store.save(0, rows.h_prev, rows.v_prev);
+    ScoredCell<Cell> best;
+    for (std::uint64_t i = 1; i <= n; ++i) {
+        affine_fill_rows<Local>(query, target, sc, rows, i, i,
+                                [&](std::uint64_t r, std::uint64_t c, std::uint8_t, Cell h) {
+                                    if constexpr (Local) {
+                                        if (h > best.score)
+                                            best = {h, r, c};
+                                    }
+                                });
+        if (i % K == 0)
+            store.save(i / K, rows.h_prev, rows.v_prev);
+    }
+    if constexpr (!Local)
+        best = {rows.h_prev[m], n, m};
+    return best;
+}
+
+template <bool Local, class Cell>
+std::string affine_checkpointed_cigar(Codes query, Codes target, const AffineCellScores<Cell>& sc) {
+    const std::uint64_t n = query.size(), m = target.size(), stride = m + 1;
+    if (Local && (n == 0 || m == 0))
+        return {};
+    AffineCheckpoints<Cell> store(n, m);
+    const ScoredCell<Cell> end = affine_checkpoint_forward<Local>(query, target, sc, store);
+    if (Local && end.score <= 0)
+        return {};
+    const std::uint64_t K = store.interval;
+
+    // The block of rows (c, R] with its direction bytes; the walk only moves up, so each block
+    // is computed at most once.
+    std::vector<std::uint8_t> block;
+    std::uint64_t c = 0, R = 0;
+    auto byte = [&](std::uint64_t i, std::uint64_t j) -> int {
+        if (i == 0) // row 0 keeps no bytes; its border rule gives them
+            return row0_byte<Local>(j);
+        if (i <= c || i > R) {
+            c = (i - 1) / K * K;
+            R = std::min(c + K, n);
+            block.resize((R - c) * stride);
+            AffineRows<Cell> rows(m);
+            store.load(c / K, rows.h_prev, rows.v_prev);
+            std::uint8_t* D = block.data();
+            for (std::uint64_t r = c + 1; r <= R; ++r)
+                D[(r - c - 1) * stride] = column0_byte<Local>(r);
+            affine_fill_rows<Local>(query, target, sc, rows, c + 1, R,
+                                    [&](std::uint64_t r, std::uint64_t col, std::uint8_t b, Cell) {
+                                        D[(r - c - 1) * stride + col] = b;
+                                    });
+        }
+        return block[(i - c - 1) * stride + j];
+    };
+    RunList runs = make_op_run_list();
+    std::uint64_t i = end.row, j = end.column;
+    affine_walk<Local>(query, target, i, j, byte, runs);
+    return cigar_from_runs(runs);
+}
+
+template <class Cell>
+inline std::string smith_waterman_affine_checkpointed_cigar(Codes q, Codes t,
+                                                            const AffineCellScores<Cell>& sc) {
+    return affine_checkpointed_cigar<true>(q, t, sc);
+}
+template <class Cell>
+inline std::string needleman_wunsch_affine_checkpointed_cigar(Codes q, Codes t,
+                                                              const AffineCellScores<Cell>& sc) {
+    return affine_checkpointed_cigar<false>(q, t, sc);
+}
+
+} // namespace quendal_seqs::profile_traceback

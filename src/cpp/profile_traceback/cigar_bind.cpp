@@ -1,0 +1,301 @@
+// Python face of the CIGAR engines: the plain, trace and trade CIGARs of both alignment kinds,
+// their digests, the checkpointed affine CIGARs and the prepared affine CIGAR.
+#include "alignment/affine.hpp"
+#include "alignment/cell_width.hpp"
+#include "alignment/path_cores.hpp"
+#include "farrar_preprocess.hpp"
+#include "module/alignment_args.hpp"
+#include "module/errors.hpp"
+#include "module/preprocess.hpp"
+#include "module/registrations.hpp"
+#include "module/result_classes.hpp"
+#include "profile_traceback/banded.hpp"
+#include "profile_traceback/checkpoint.hpp"
+#include "profile_traceback/digest.hpp"
+#include "profile_traceback/hirschberg.hpp"
+#include "profile_traceback/trade.hpp"
+
+#include <nanobind/stl/string.h>
+
+#include <optional>
+#include <string>
+
+namespace nb = nanobind;
+using namespace nb::literals;
+using namespace quendal_seqs::backend_generic;
+
+namespace quendal_seqs::profile_traceback {
+
+namespace {
+
+using Score = IntArg<std::int64_t>;
+
+// f(std::type_identity<Cell>) for the channel's score-cell width. Every value of a programme is
+// bounded by the pair's score bound, which the width holds, so no kernel tests for overflow.
+template <class F>
+decltype(auto) with_profile_cell(unsigned width, F&& f) {
+    switch (width) {
+    case 8:
+    case 16:
+    case 32:
+    case 64: return with_cell_type(width, std::forward<F>(f));
+    }
+    raise_runtime_error("unsupported profile traceback width");
+}
+
+// Scores narrowed to the cell keep their low bits: exact whenever a side is non-empty, and
+// with both sides empty no score reaches the result.
+template <class Cell>
+AffineCellScores<Cell> affine_cells(std::int64_t match, std::int64_t mismatch, std::int64_t open,
+                                    std::int64_t extend) {
+    return {narrow<Cell>(match), narrow<Cell>(mismatch), narrow<Cell>(open), narrow<Cell>(extend)};
+}
+template <class Cell>
+LinearCellScores<Cell> linear_cells(std::int64_t match, std::int64_t mismatch, std::int64_t gap) {
+    return {narrow<Cell>(match), narrow<Cell>(mismatch), narrow<Cell>(gap)};
+}
+
+Codes query_codes(const FarrarPreprocessed& ch) { return ch.query_symbols; }
+Codes target_codes(const FarrarPreprocessed& ch) { return ch.target_symbols; }
+
+// The affine profile driver of the channel's width: banded with the expected score (computed
+// here unless known), full traceback when the band is declined.
+template <bool Local>
+std::string affine_profile_dispatch(const FarrarPreprocessed& ch, const ScoreSet& s,
+                                    std::int64_t expected, bool known) {
+    return with_profile_cell(ch.score_width, [&](auto type) {
+        using Cell = typename decltype(type)::type;
+        return affine_profile_cigar<Local>(
+                   query_codes(ch), target_codes(ch),
+                   affine_cells<Cell>(s.match, s.mismatch, s.gap_open, s.gap_extend), expected,
+                   known)
+            .cigar;
+    });
+}
+
+std::string smith_waterman_affine_profile_cigar(const FarrarPreprocessed& ch, const ScoreSet& s) {
+    return affine_profile_dispatch<true>(ch, s, 0, false);
+}
+std::string needleman_wunsch_affine_profile_cigar(const FarrarPreprocessed& ch, const ScoreSet& s) {
+    return affine_profile_dispatch<false>(ch, s, 0, false);
+}
+
+ScoreSet prepared_scores(const PreparedAffineCigar& p) {
+    return {p.match, p.mismatch, p.gap_open, p.gap_extend};
+}
+std::string smith_waterman_affine_profile_cigar_prepared(const PreparedAffineCigar& p) {
+    return affine_profile_dispatch<true>(p.channel, prepared_scores(p), p.stored_score,
+                                         p.has_score);
+}
+std::string needleman_wunsch_affine_profile_cigar_prepared(const PreparedAffineCigar& p) {
+    return affine_profile_dispatch<false>(p.channel, prepared_scores(p), p.stored_score,
+                                          p.has_score);
+}
+
+// Linear gaps are equal gap scores; a positive one takes the path cores (any number of
+// symbols), zero or negative the symbol channel's linear kernels, different ones the affine
+// profile traceback.
+template <bool Local>
+std::string cigar_core(nb::handle query, nb::handle target, const ScoreSet& s,
+                       std::uint32_t width) {
+    if (s.gap_open == s.gap_extend) {
+        const std::int64_t g = s.gap_open;
+        if (g > 0) {
+            AlignmentPath path = Local ? smith_waterman_linear_path_info(query, target, s.match,
+                                                                         s.mismatch, g, width)
+                                       : needleman_wunsch_linear_path_info(query, target, s.match,
+                                                                           s.mismatch, g, width);
+            return std::move(path.cigar);
+        }
+        const FarrarPreprocessed ch =
+            farrar_preprocess_pair(query, target, {s.match, s.mismatch, g, g}, width);
+        return with_profile_cell(ch.score_width, [&](auto type) {
+            using Cell = typename decltype(type)::type;
+            const auto sc = linear_cells<Cell>(s.match, s.mismatch, g);
+            if constexpr (Local)
+                return smith_waterman_linear_profile_cigar(query_codes(ch), target_codes(ch), sc);
+            else
+                return needleman_wunsch_linear_profile_cigar(query_codes(ch), target_codes(ch), sc);
+        });
+    }
+    const FarrarPreprocessed ch = farrar_preprocess_pair(query, target, s, width);
+    if constexpr (Local)
+        return smith_waterman_affine_profile_cigar(ch, s);
+    else
+        return needleman_wunsch_affine_profile_cigar(ch, s);
+}
+
+} // namespace
+
+std::string smith_waterman_cigar_core(nb::handle query, nb::handle target, const ScoreSet& s,
+                                      std::uint32_t width) {
+    return cigar_core<true>(query, target, s, width);
+}
+std::string needleman_wunsch_cigar_core(nb::handle query, nb::handle target, const ScoreSet& s,
+                                        std::uint32_t width) {
+    return cigar_core<false>(query, target, s, width);
+}
+
+// The linear-space local route for linear gaps of at most 0; everything else, and a pair for
+// which that route gives no result, takes smith_waterman_cigar_core.
+std::string smith_waterman_trade_cigar_core(nb::handle query, nb::handle target, const ScoreSet& s,
+                                            std::uint32_t width) {
+    if (s.gap_open == s.gap_extend && s.gap_open <= 0) {
+        const std::int64_t g = s.gap_open;
+        std::optional<std::string> text;
+        {
+            const FarrarPreprocessed ch =
+                farrar_preprocess_pair(query, target, {s.match, s.mismatch, g, g}, width);
+            text = with_profile_cell(ch.score_width, [&](auto type) {
+                using Cell = typename decltype(type)::type;
+                return smith_waterman_trade_cigar(query_codes(ch), target_codes(ch),
+                                                  linear_cells<Cell>(s.match, s.mismatch, g));
+            });
+        }
+        if (text)
+            return std::move(*text);
+    }
+    return smith_waterman_cigar_core(query, target, s, width);
+}
+
+namespace {
+
+using Core = std::string (*)(nb::handle, nb::handle, const ScoreSet&, std::uint32_t);
+
+template <Core F>
+std::string cigar_function(nb::handle query, nb::handle target, Score match, Score mismatch,
+                           Score gap, nb::handle gap_open, nb::handle gap_extend,
+                           nb::handle width) {
+    const AlignmentArgs a = alignment_args(match, mismatch, gap, gap_open, gap_extend, width);
+    return F(query, target, a.scores, a.width);
+}
+
+template <Core F>
+std::uint64_t digest_function(nb::handle query, nb::handle target, Score match, Score mismatch,
+                              Score gap, nb::handle gap_open, nb::handle gap_extend,
+                              nb::handle width) {
+    const AlignmentArgs a = alignment_args(match, mismatch, gap, gap_open, gap_extend, width);
+    return cigar_digest(F(query, target, a.scores, a.width));
+}
+
+// Always the affine recurrence, equal gap scores included.
+template <bool Local>
+std::string checkpointed_cigar(nb::handle query, nb::handle target, Score match, Score mismatch,
+                               Score gap, nb::handle gap_open, nb::handle gap_extend,
+                               nb::handle width) {
+    const AlignmentArgs a = alignment_args(match, mismatch, gap, gap_open, gap_extend, width);
+    const ScoreSet& s = a.scores;
+    const FarrarPreprocessed ch = farrar_preprocess_pair(query, target, s, a.width);
+    return with_profile_cell(ch.score_width, [&](auto type) {
+        using Cell = typename decltype(type)::type;
+        return affine_checkpointed_cigar<Local>(
+            query_codes(ch), target_codes(ch),
+            affine_cells<Cell>(s.match, s.mismatch, s.gap_open, s.gap_extend));
+    });
+}
+
+// The optimal affine score is computed once, on the token road, so that every trace of the
+// prepared record skips its score pass.
+template <bool Local>
+PreparedAffineCigar prepare_affine_cigar(nb::handle query, nb::handle target, Score match,
+                                         Score mismatch, Score gap, nb::handle gap_open,
+                                         nb::handle gap_extend, nb::handle width) {
+    const AlignmentArgs a = alignment_args(match, mismatch, gap, gap_open, gap_extend, width);
+    const ScoreSet& s = a.scores;
+    std::int64_t score;
+    {
+        const PreparedPair pair = preprocess(query, target, s, a.width);
+        switch (pair.kernel_width) {
+        case 8:
+        case 16:
+        case 32:
+        case 64: break;
+        default: raise_runtime_error("unsupported kernel width");
+        }
+        const AffineScores scores{s.match, s.mismatch, s.gap_open, s.gap_extend};
+        score = visit_token_pair(pair, "prepared affine CIGAR: mismatched token widths",
+                                 [&](auto q, auto t) {
+                                     if constexpr (Local)
+                                         return smith_waterman_affine_score(q, t, scores);
+                                     else
+                                         return needleman_wunsch_affine_score(q, t, scores);
+                                 });
+    }
+    PreparedAffineCigar prepared;
+    prepared.channel = farrar_preprocess_pair(query, target, s, a.width);
+    prepared.match = s.match;
+    prepared.mismatch = s.mismatch;
+    prepared.gap_open = s.gap_open;
+    prepared.gap_extend = s.gap_extend;
+    prepared.stored_score = score;
+    prepared.has_score = true;
+    return prepared;
+}
+
+} // namespace
+
+} // namespace quendal_seqs::profile_traceback
+
+namespace quendal_seqs::backend_generic {
+
+namespace pt = profile_traceback;
+
+void def_smith_waterman_cigar(nb::module_& m) {
+    def_alignment_function(m, "smith_waterman_cigar",
+                           &pt::cigar_function<&pt::smith_waterman_cigar_core>);
+}
+void def__smith_waterman_cigar_digest(nb::module_& m) {
+    def_alignment_function(m, "_smith_waterman_cigar_digest",
+                           &pt::digest_function<&pt::smith_waterman_cigar_core>);
+}
+void def__smith_waterman_affine_checkpointed_cigar(nb::module_& m) {
+    def_alignment_function(m, "_smith_waterman_affine_checkpointed_cigar",
+                           &pt::checkpointed_cigar<true>);
+}
+void def__prepare_smith_waterman_affine_cigar(nb::module_& m) {
+    def_alignment_function(m, "_prepare_smith_waterman_affine_cigar",
+                           &pt::prepare_affine_cigar<true>);
+}
+void def__smith_waterman_affine_cigar_prepared(nb::module_& m) {
+    m.def("_smith_waterman_affine_cigar_prepared",
+          &pt::smith_waterman_affine_profile_cigar_prepared, "prepared"_a);
+}
+void def_smith_waterman_trace_cigar(nb::module_& m) {
+    def_alignment_function(m, "smith_waterman_trace_cigar",
+                           &pt::cigar_function<&pt::smith_waterman_cigar_core>);
+}
+void def_smith_waterman_trade_cigar(nb::module_& m) {
+    def_alignment_function(m, "smith_waterman_trade_cigar",
+                           &pt::cigar_function<&pt::smith_waterman_trade_cigar_core>);
+}
+
+void def_needleman_wunsch_cigar(nb::module_& m) {
+    def_alignment_function(m, "needleman_wunsch_cigar",
+                           &pt::cigar_function<&pt::needleman_wunsch_cigar_core>);
+}
+void def__needleman_wunsch_cigar_digest(nb::module_& m) {
+    def_alignment_function(m, "_needleman_wunsch_cigar_digest",
+                           &pt::digest_function<&pt::needleman_wunsch_cigar_core>);
+}
+void def__needleman_wunsch_affine_checkpointed_cigar(nb::module_& m) {
+    def_alignment_function(m, "_needleman_wunsch_affine_checkpointed_cigar",
+                           &pt::checkpointed_cigar<false>);
+}
+void def__prepare_needleman_wunsch_affine_cigar(nb::module_& m) {
+    def_alignment_function(m, "_prepare_needleman_wunsch_affine_cigar",
+                           &pt::prepare_affine_cigar<false>);
+}
+void def__needleman_wunsch_affine_cigar_prepared(nb::module_& m) {
+    m.def("_needleman_wunsch_affine_cigar_prepared",
+          &pt::needleman_wunsch_affine_profile_cigar_prepared, "prepared"_a);
+}
+void def_needleman_wunsch_trace_cigar(nb::module_& m) {
+    def_alignment_function(m, "needleman_wunsch_trace_cigar",
+                           &pt::cigar_function<&pt::needleman_wunsch_cigar_core>);
+}
+void def_needleman_wunsch_trade_cigar(nb::module_& m) {
+    def_alignment_function(m, "needleman_wunsch_trade_cigar",
+                           &pt::cigar_function<&pt::needleman_wunsch_cigar_core>);
+}
+
+} // namespace quendal_seqs::backend_generic

@@ -1,0 +1,307 @@
+// Affine-gap (Gotoh 1982) profile traceback over one-byte symbol codes: the cell rule, the score
+// pass and the full-matrix traceback, for local (Local = true) and global alignment. Cell is
+// int8_t..int64_t; the symbol channel chose it so that (n + m) x the largest score magnitude fits,
+// which keeps every real value within +-(max - 1): the minimum stands only for minus infinity.
+#pragma once
+
+#include "profile_traceback/runs.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quendal_seqs::profile_traceback {
+
+using Codes = std::span<const std::uint8_t>;
+
+template <class Cell>
+struct CellTraits {
+    static constexpr Cell minus_infinity = std::numeric_limits<Cell>::min();
+};
+
+// Minus infinity is never extended.
+template <class Cell>
+inline Cell extend(Cell base, Cell score) {
+    return base == CellTraits<Cell>::minus_infinity ? base : static_cast<Cell>(base + score);
+}
+
+template <class Cell>
+struct AffineCellScores {
+    Cell match, mismatch, gap_open, gap_extend;
+};
+
+// Direction byte: bits 0-1 the code (0 stop, 1 diagonal, 2 vertical: H came from Vert, 3
+// horizontal: H came from Horz); bit value 4: Vert came by extension; bit value 8: Horz came by
+// extension. A tie with opening (two minus infinities included) counts as extension.
+inline constexpr std::uint8_t dir_stop = 0, dir_diagonal = 1, dir_vertical = 2, dir_horizontal = 3,
+                              dir_code_mask = 3, dir_vert_extend = 4, dir_horz_extend = 8;
+
+// H from its three candidates with the code that names the winner: ties go to the diagonal, then
+// the vertical candidate ("D"), then the horizontal one ("I"); a local value <= 0 is 0, code 0.
+template <bool Local, class Cell>
+inline std::uint8_t choose_h(Cell diag, Cell vertical, Cell horizontal, Cell& h) {
+    // Selects, not branches: on real sequences the winner is unpredictable.
+    const bool up = diag < vertical;
+    Cell value = up ? vertical : diag;
+    std::uint8_t code = up ? dir_vertical : dir_diagonal;
+    const bool left = value < horizontal;
+    value = left ? horizontal : value;
+    code = left ? dir_horizontal : code;
+    if constexpr (Local) {
+        const bool stop = value <= 0;
+        value = stop ? Cell{0} : value;
+        code = stop ? dir_stop : code;
+    }
+    h = value;
+    return code;
+}
+
+// One cell (i, j), i, j >= 1. In: h_diag = H(i-1, j-1), h_up = H(i-1, j), vert_up =
+// Vert(i-1, j), h_left = H(i, j-1), horz = Horz(i, j-1). Out: h = H(i, j), vert = Vert(i, j),
+// horz = Horz(i, j); returns the direction byte.
+template <bool Local, class Cell>
+inline std::uint8_t affine_cell(Cell h_diag, Cell h_up, Cell vert_up, Cell h_left, Cell s,
+                                const AffineCellScores<Cell>& sc, Cell& h, Cell& vert, Cell& horz) {
+    const Cell open_v = extend(h_up, sc.gap_open), ext_v = extend(vert_up, sc.gap_extend);
+    const Cell open_h = extend(h_left, sc.gap_open), ext_h = extend(horz, sc.gap_extend);
+    vert = ext_v >= open_v ? ext_v : open_v;
+    horz = ext_h >= open_h ? ext_h : open_h;
+    const std::uint8_t code = choose_h<Local>(extend(h_diag, s), vert, horz, h);
+    return static_cast<std::uint8_t>(code | (ext_v >= open_v ? dir_vert_extend : 0) |
+                                     (ext_h >= open_h ? dir_horz_extend : 0));
+}
+
+// Global borders: a gap of k >= 1 tokens along row 0 or column 0.
+template <class Cell>
+inline Cell border_gap(std::uint64_t k, const AffineCellScores<Cell>& sc) {
+    return static_cast<Cell>(sc.gap_open + static_cast<Cell>(k - 1) * sc.gap_extend);
+}
+// Border direction bytes: all 0 in a local matrix; a global one has horizontal steps along row 0
+// and vertical ones down column 0, by extension after the first.
+template <bool Local>
+inline std::uint8_t row0_byte(std::uint64_t j) {
+    if (Local || j == 0)
+        return dir_stop;
+    return j == 1 ? dir_horizontal : dir_horizontal | dir_horz_extend;
+}
+template <bool Local>
+inline std::uint8_t column0_byte(std::uint64_t i) {
+    if (Local)
+        return dir_stop;
+    return i == 1 ? dir_vertical : dir_vertical | dir_vert_extend;
+}
+
+// The rolling rows shared by the score pass and the tracebacks: H and Vert of the previous and
+// the current row; Horz is one running value per row.
+template <class Cell>
+struct AffineRows {
+    std::vector<Cell> h_prev, h_cur, v_prev, v_cur;
+    explicit AffineRows(std::uint64_t m)
+        : h_prev(m + 1, CellTraits<Cell>::minus_infinity),
+          h_cur(m + 1, CellTraits<Cell>::minus_infinity),
+          v_prev(m + 1, CellTraits<Cell>::minus_infinity),
+          v_cur(m + 1, CellTraits<Cell>::minus_infinity) {}
+    void swap() {
+        h_prev.swap(h_cur);
+        v_prev.swap(v_cur);
+    }
+};
+
+// Row 0 of H and Vert (Vert is minus infinity there).
+template <bool Local, class Cell>
+void set_row0(AffineRows<Cell>& rows, std::uint64_t m, const AffineCellScores<Cell>& sc) {
+    rows.h_prev[0] = 0;
+    for (std::uint64_t j = 1; j <= m; ++j)
+        rows.h_prev[j] = Local ? Cell{0} : border_gap(j, sc);
+}
+
+// Rows i = first..last by the cell rule, from the previous row in `rows`; row_start(i, h0, v0)
+// supplies column 0, and cell(i, j, byte, h) sees every computed cell. On exit the previous
+// row of `rows` is row `last`.
+template <bool Local, class Cell, class OnCell>
+void affine_fill_rows(Codes query, Codes target, const AffineCellScores<Cell>& sc,
+                      AffineRows<Cell>& rows, std::uint64_t first, std::uint64_t last,
+                      OnCell&& cell) {
+    const std::uint64_t m = target.size();
+    for (std::uint64_t i = first; i <= last; ++i) {
+        rows.h_cur[0] = Local ? Cell{0} : border_gap(i, sc);
+        rows.v_cur[0] = Local ? CellTraits<Cell>::minus_infinity : rows.h_cur[0];
+        Cell horz = CellTraits<Cell>::minus_infinity;
+        const std::uint8_t q = query[i - 1];
+        const Cell* hp = rows.h_prev.data();
+        const Cell* vp = rows.v_prev.data();
+        Cell* hc = rows.h_cur.data();
+        Cell* vc = rows.v_cur.data();
+        for (std::uint64_t j = 1; j <= m; ++j) {
+            const Cell s = q == target[j - 1] ? sc.match : sc.mismatch;
+            const std::uint8_t byte =
+                affine_cell<Local>(hp[j - 1], hp[j], vp[j], hc[j - 1], s, sc, hc[j], vc[j], horz);
+            cell(i, j, byte, hc[j]);
+        }
+        rows.swap();
+    }
+}
+
+// The optimal score only: four rows, no direction bytes.
+template <bool Local, class Cell>
+std::int64_t affine_profile_score(Codes query, Codes target, const AffineCellScores<Cell>& sc) {
+    const std::uint64_t n = query.size(), m = target.size();
+    if (Local && (n == 0 || m == 0))
+        return 0;
+    AffineRows<Cell> rows(m);
+    set_row0<Local>(rows, m, sc);
+    Cell best = 0;
+    affine_fill_rows<Local>(query, target, sc, rows, 1, n,
+                            [&](std::uint64_t, std::uint64_t, std::uint8_t, Cell h) {
+                                if constexpr (Local)
+                                    best = h > best ? h : best;
+                            });
+    return Local ? best : rows.h_prev[m];
+}
+
+struct ProfileCigarResult {
+    std::string cigar;
+    std::int64_t score = 0;
+    // The aligned pieces: query[query_start, query_end), target[target_start, target_end).
+    std::uint64_t query_start = 0, query_end = 0, target_start = 0, target_end = 0;
+};
+
+// The walk from (i, j) in state H to the alignment's start, end-first into `runs`. byte(i, j)
+// gives D(i, j), or a negative value to decline (the walk then returns false). In a local walk
+// code 0 stops; a global walk ends at (0, 0), turning row 0 into "I" and column 0 into "D" steps.
+template <bool Local, class Byte>
+bool affine_walk(Codes query, Codes target, std::uint64_t& i, std::uint64_t& j, Byte&& byte,
+                 RunList& runs) {
+    enum class State { h, vertical, horizontal } state = State::h;
+    while (i != 0 || j != 0) {
+        if (state == State::h) {
+            if (!Local && i == 0) {
+                state = State::horizontal;
+                continue;
+            }
+            if (!Local && j == 0) {
+                state = State::vertical;
+                continue;
+            }
+            const int d = byte(i, j);
+            if (d < 0)
+                return false;
+            switch (d & dir_code_mask) {
+            case dir_stop:
+                if (!Local)
+                    return false;
+                return true;
+            case dir_diagonal:
+                push_op_run(runs, query[i - 1] == target[j - 1] ? '=' : 'X');
+                --i;
+                --j;
+                break;
+            case dir_vertical: state = State::vertical; break;
+            default: state = State::horizontal; break;
+            }
+        } else if (state == State::vertical) {
+            if (i == 0)
+                return false;
+            const int d = byte(i, j);
+            if (d < 0)
+                return false;
+            push_deletion_run(runs);
+            --i;
+            if (i == 0 || !(d & dir_vert_extend))
+                state = State::h;
+        } else {
+            if (j == 0)
+                return false;
+            const int d = byte(i, j);
+            if (d < 0)
+                return false;
+            push_insertion_run(runs);
+            --j;
+            if (j == 0 || !(d & dir_horz_extend))
+                state = State::h;
+        }
+    }
+    return true;
+}
+
+// Bytes allocated without clearing: every one is written before it can be read.
+inline std::unique_ptr<std::uint8_t[]> direction_matrix(std::uint64_t n, std::uint64_t m) {
+    return std::make_unique_for_overwrite<std::uint8_t[]>((n + 1) * (m + 1));
+}
+
+// Every cell with its direction byte, then the walk from the end cell: local, the first maximum
+// in row-major order; global, (n, m).
+template <bool Local, class Cell>
+ProfileCigarResult affine_full_cigar(Codes query, Codes target, const AffineCellScores<Cell>& sc) {
+    const std::uint64_t n = query.size(), m = target.size(), stride = m + 1;
+    ProfileCigarResult result;
+    if (Local && (n == 0 || m == 0))
+        return result;
+    AffineRows<Cell> rows(m);
+    set_row0<Local>(rows, m, sc);
+    const auto dirs = direction_matrix(n, m);
+    std::uint8_t* D = dirs.get();
+    for (std::uint64_t j = 0; j <= m; ++j)
+        D[j] = row0_byte<Local>(j);
+    Cell best = 0;
+    std::uint64_t end_i = 0, end_j = 0;
+    for (std::uint64_t i = 1; i <= n; ++i)
+        D[i * stride] = column0_byte<Local>(i);
+    affine_fill_rows<Local>(query, target, sc, rows, 1, n,
+                            [&](std::uint64_t i, std::uint64_t j, std::uint8_t byte, Cell h) {
+                                D[i * stride + j] = byte;
+                                if constexpr (Local) {
+                                    if (h > best) {
+                                        best = h;
+                                        end_i = i;
+                                        end_j = j;
+                                    }
+                                }
+                            });
+    if constexpr (Local) {
+        if (best <= 0)
+            return result;
+        result.score = best;
+    } else {
+        end_i = n;
+        end_j = m;
+        result.score = rows.h_prev[m];
+    }
+    RunList runs = make_op_run_list();
+    std::uint64_t i = end_i, j = end_j;
+    affine_walk<Local>(
+        query, target, i, j,
+        [&](std::uint64_t r, std::uint64_t c) -> int { return D[r * stride + c]; }, runs);
+    result.cigar = cigar_from_runs(runs);
+    result.query_start = i;
+    result.query_end = end_i;
+    result.target_start = j;
+    result.target_end = end_j;
+    return result;
+}
+
+template <class Cell>
+inline std::int64_t smith_waterman_affine_profile_score(Codes q, Codes t,
+                                                        const AffineCellScores<Cell>& sc) {
+    return affine_profile_score<true>(q, t, sc);
+}
+template <class Cell>
+inline std::int64_t needleman_wunsch_affine_profile_score(Codes q, Codes t,
+                                                          const AffineCellScores<Cell>& sc) {
+    return affine_profile_score<false>(q, t, sc);
+}
+template <class Cell>
+inline ProfileCigarResult smith_waterman_affine_full_cigar(Codes q, Codes t,
+                                                           const AffineCellScores<Cell>& sc) {
+    return affine_full_cigar<true>(q, t, sc);
+}
+template <class Cell>
+inline ProfileCigarResult needleman_wunsch_affine_full_cigar(Codes q, Codes t,
+                                                             const AffineCellScores<Cell>& sc) {
+    return affine_full_cigar<false>(q, t, sc);
+}
+
+} // namespace quendal_seqs::profile_traceback

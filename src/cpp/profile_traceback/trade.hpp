@@ -1,0 +1,99 @@
+// Linear-space local alignment with linear gaps (g <= 0): a forward pass finds the best score
+// and its end cell, a global pass over the reversed prefixes finds the shortest piece ending
+// there that reaches it, and the Hirschberg routine aligns that piece. No structure of
+// (n + 1) x (m + 1) is built; memory grows with n + m.
+#pragma once
+
+#include "profile_traceback/checkpoint.hpp"
+#include "profile_traceback/hirschberg.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quendal_seqs::profile_traceback {
+
+// The first maximum in row-major order, where the full-matrix local kernel ends; all zero when
+// no cell rises above 0.
+template <class Cell>
+ScoredCell<Cell> smith_waterman_linear_best_end(Codes query, Codes target,
+                                                const LinearCellScores<Cell>& sc) {
+    const std::uint64_t n = query.size(), m = target.size();
+    ScoredCell<Cell> best;
+    if (n == 0)
+        return best;
+    std::vector<Cell> prev(m + 1, 0), cur(m + 1, 0);
+    for (std::uint64_t i = 1; i <= n; ++i) {
+        cur[0] = 0;
+        const std::uint8_t a = query[i - 1];
+        for (std::uint64_t j = 1; j <= m; ++j) {
+            const Cell diag =
+                static_cast<Cell>(prev[j - 1] + (a == target[j - 1] ? sc.match : sc.mismatch));
+            const Cell up = static_cast<Cell>(prev[j] + sc.gap);
+            const Cell left = static_cast<Cell>(cur[j - 1] + sc.gap);
+            const Cell value = std::max({Cell{0}, diag, up, left});
+            cur[j] = value;
+            if (value > best.score)
+                best = {value, i, j};
+        }
+        prev.swap(cur);
+    }
+    return best;
+}
+
+struct LocalStartSpan {
+    std::uint64_t query_span = 0, target_span = 0;
+    bool found = false;
+};
+
+// Global scores of A against B in row-major order, stopping at the first cell (r, k >= 1) equal
+// to d. With the reversed prefixes before the end cell this is the shortest query piece that
+// reaches d, and among those the shortest target piece.
+template <class Cell>
+LocalStartSpan smith_waterman_linear_find_start(SequenceWindow A, SequenceWindow B, Cell d,
+                                                const LinearCellScores<Cell>& sc) {
+    const std::uint64_t m = B.size();
+    std::vector<Cell> prev(m + 1), cur(m + 1);
+    linear_global_row0(prev, sc);
+    const std::vector<std::uint8_t> b = B.codes();
+    for (std::uint64_t r = 1; r <= A.size(); ++r) {
+        linear_global_row(prev, cur, r, A[r], b, sc);
+        for (std::uint64_t k = 1; k <= m; ++k)
+            if (cur[k] == d)
+                return {r, k, true};
+        prev.swap(cur);
+    }
+    return {};
+}
+
+// The CIGAR text, or nullopt when the linear-space route gives no result (the caller then takes
+// the full-matrix route).
+template <class Cell>
+std::optional<std::string> smith_waterman_trade_cigar(Codes query, Codes target,
+                                                      const LinearCellScores<Cell>& sc) {
+    const std::uint64_t n = query.size(), m = target.size();
+    if (n == 0 || m == 0)
+        return std::string();
+    const ScoredCell<Cell> end = smith_waterman_linear_best_end(query, target, sc);
+    if (end.score <= 0)
+        return std::string();
+    const SequenceWindow before_query{query.data(), 0, end.row, true};
+    const SequenceWindow before_target{target.data(), 0, end.column, true};
+    const LocalStartSpan span =
+        smith_waterman_linear_find_start(before_query, before_target, end.score, sc);
+    if (!span.found)
+        return std::nullopt;
+    const SequenceWindow Q{query.data(), end.row - span.query_span, end.row, false};
+    const SequenceWindow T{target.data(), end.column - span.target_span, end.column, false};
+    std::vector<Cell> last;
+    needleman_wunsch_linear_last_row(Q, T, sc, last);
+    if (last.back() != end.score)
+        return std::nullopt;
+    std::string ops;
+    ops.reserve(span.query_span + span.target_span);
+    hirschberg_linear_ops(Q, T, sc, ops);
+    return backend_generic::cigar_from_ops(ops);
+}
+
+} // namespace quendal_seqs::profile_traceback

@@ -1,0 +1,154 @@
+// The CIGAR engines at an explicit cell width, on lists of symbol codes.
+#include "alignment/cell_width.hpp"
+#include "module/casts.hpp"
+#include "profile_traceback/banded.hpp"
+#include "profile_traceback/checkpoint.hpp"
+#include "profile_traceback/digest.hpp"
+#include "profile_traceback/hirschberg.hpp"
+#include "profile_traceback/trade.hpp"
+#include "testing/testing.hpp"
+
+#include <nanobind/stl/string.h>
+
+namespace nb = nanobind;
+using namespace nb::literals;
+using namespace quendal_seqs::backend_generic;
+using namespace quendal_seqs::profile_traceback;
+
+namespace quendal_seqs::testing {
+
+namespace {
+
+using I64 = IntArg<std::int64_t>;
+
+unsigned checked_width(unsigned width) {
+    if (width != 8 && width != 16 && width != 32 && width != 64)
+        raise_value_error("cell width must be 8, 16, 32 or 64");
+    return width;
+}
+
+// f(codes q, codes t, type_identity<Cell>) at the given cell width.
+template <class F>
+decltype(auto) on_codes(nb::handle query, nb::handle target, unsigned width, F&& f) {
+    const std::vector<std::uint8_t> q = tokens_from<std::uint8_t>(query),
+                                    t = tokens_from<std::uint8_t>(target);
+    return with_cell_type(checked_width(width),
+                          [&](auto type) { return f(Codes(q), Codes(t), type); });
+}
+
+template <class Cell>
+AffineCellScores<Cell> affine_cells(std::int64_t match, std::int64_t mismatch, std::int64_t open,
+                                    std::int64_t extend) {
+    return {narrow<Cell>(match), narrow<Cell>(mismatch), narrow<Cell>(open), narrow<Cell>(extend)};
+}
+
+nb::tuple result_tuple(const ProfileCigarResult& r) {
+    return nb::make_tuple(r.cigar, r.score, r.query_start, r.query_end, r.target_start,
+                          r.target_end);
+}
+
+// The affine engines: kind "score", "full", "banded", "profile" or "checkpointed".
+nb::object affine_engine(const std::string& engine, bool local, nb::handle query, nb::handle target,
+                         I64 match, I64 mismatch, I64 open, I64 extend, unsigned width,
+                         I64 expected, bool known) {
+    return on_codes(query, target, width, [&](Codes q, Codes t, auto type) -> nb::object {
+        using Cell = typename decltype(type)::type;
+        const auto sc = affine_cells<Cell>(match, mismatch, open, extend);
+        if (engine == "score")
+            return nb::int_(local ? affine_profile_score<true>(q, t, sc)
+                                  : affine_profile_score<false>(q, t, sc));
+        if (engine == "full")
+            return result_tuple(local ? affine_full_cigar<true>(q, t, sc)
+                                      : affine_full_cigar<false>(q, t, sc));
+        if (engine == "banded") {
+            const auto r = local ? affine_banded_cigar<true>(q, t, sc, expected)
+                                 : affine_banded_cigar<false>(q, t, sc, expected);
+            return r ? nb::object(result_tuple(*r)) : nb::none();
+        }
+        if (engine == "profile")
+            return result_tuple(local ? affine_profile_cigar<true>(q, t, sc, expected, known)
+                                      : affine_profile_cigar<false>(q, t, sc, expected, known));
+        if (engine == "checkpointed")
+            return nb::str(local ? affine_checkpointed_cigar<true>(q, t, sc).c_str()
+                                 : affine_checkpointed_cigar<false>(q, t, sc).c_str());
+        raise_value_error("unknown affine engine");
+    });
+}
+
+// The linear engines: "sw", "nw" (full matrix or linear space by size), "hirschberg" (linear
+// space whatever the size), "window" (the base case's operation string), "trade".
+nb::object linear_engine(const std::string& engine, nb::handle query, nb::handle target, I64 match,
+                         I64 mismatch, I64 gap, unsigned width) {
+    return on_codes(query, target, width, [&](Codes q, Codes t, auto type) -> nb::object {
+        using Cell = typename decltype(type)::type;
+        const LinearCellScores<Cell> sc{narrow<Cell>(match), narrow<Cell>(mismatch),
+                                        narrow<Cell>(gap)};
+        if (engine == "sw")
+            return nb::str(smith_waterman_linear_profile_cigar(q, t, sc).c_str());
+        if (engine == "nw")
+            return nb::str(needleman_wunsch_linear_profile_cigar(q, t, sc).c_str());
+        if (engine == "hirschberg") {
+            std::string ops;
+            hirschberg_linear_ops(whole(q), whole(t), sc, ops);
+            return nb::str(ops.c_str());
+        }
+        if (engine == "window")
+            return nb::str(linear_window_traceback(whole(q), whole(t), sc).c_str());
+        if (engine == "trade") {
+            const auto r = smith_waterman_trade_cigar(q, t, sc);
+            return r ? nb::object(nb::str(r->c_str())) : nb::none();
+        }
+        raise_value_error("unknown linear engine");
+    });
+}
+
+} // namespace
+
+void def_cigar_testing(nb::module_& m) {
+    // Pushes one letter per character of `ops`; gives (runs, text, capacity before the first
+    // push, capacity after the last).
+    m.def("op_runs", [](const std::string& ops) {
+        RunList runs = make_op_run_list();
+        const std::size_t initial = runs.capacity();
+        for (const char op : ops)
+            push_op_run(runs, op);
+        nb::list out;
+        for (const CigarRun& run : runs)
+            out.append(nb::make_tuple(std::string(1, run.op), run.count));
+        return nb::make_tuple(out, cigar_from_runs(runs), initial, runs.capacity());
+    });
+    m.def("affine_engine", &affine_engine, "engine"_a, "local"_a, "query"_a, "target"_a, "match"_a,
+          "mismatch"_a, "gap_open"_a, "gap_extend"_a, "width"_a, "expected"_a = 0,
+          "known"_a = false);
+    m.def("linear_engine", &linear_engine, "engine"_a, "query"_a, "target"_a, "match"_a,
+          "mismatch"_a, "gap"_a, "width"_a);
+    // The last row of the global scores, each window optionally reversed.
+    m.def(
+        "linear_last_row",
+        [](nb::handle query, nb::handle target, I64 match, I64 mismatch, I64 gap, unsigned width,
+           bool reversed) {
+            return on_codes(query, target, width, [&](Codes q, Codes t, auto type) {
+                using Cell = typename decltype(type)::type;
+                const LinearCellScores<Cell> sc{narrow<Cell>(match), narrow<Cell>(mismatch),
+                                                narrow<Cell>(gap)};
+                SequenceWindow A = whole(q), B = whole(t);
+                if (reversed) {
+                    A = A.reverse();
+                    B = B.reverse();
+                }
+                std::vector<Cell> row;
+                needleman_wunsch_linear_last_row(A, B, sc, row);
+                std::vector<std::int64_t> out(row.begin(), row.end());
+                return list_from(out);
+            });
+        },
+        "query"_a, "target"_a, "match"_a, "mismatch"_a, "gap"_a, "width"_a, "reversed"_a = false);
+    m.def("band_half_width", &band_half_width);
+    m.def("checkpoint_interval", &checkpoint_interval);
+    m.def("cigar_digest",
+          [](nb::bytes text) { return cigar_digest(std::string_view(text.c_str(), text.size())); });
+    m.def("cigar_from_ops",
+          [](const std::string& ops) { return backend_generic::cigar_from_ops(ops); });
+}
+
+} // namespace quendal_seqs::testing

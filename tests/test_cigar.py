@@ -1,0 +1,334 @@
+"""The CIGAR functions, digests, checkpointed and prepared affine CIGARs through the module."""
+
+import pytest
+from forms import FORMS, token_lists
+from hypothesis import example, given
+from hypothesis import strategies as st
+from reference import profile_affine_traceback, cigar_digest, profile_linear_traceback, parse_cigar, replay_cigar
+
+from quendal_seqs import _generic as m
+
+WIDTHS = (8, 16, 32, 64)
+LIMIT = {8: 127, 16: 32767, 32: 2**31 - 1, 64: 2**63 - 1}
+BAD_CAST = "std::bad_cast"
+NARROW = "width cannot be narrower than the automatically selected kernel width"
+BAD_WIDTH = "width must be None, 0, 8, 16, 32, or 64"
+BYTES_STR = "bytes and str inputs cannot be aligned directly against each other"
+SYMBOLS = "Farrar token channel supports at most 256 distinct symbols"
+BOUND = "alignment score bound exceeds the 64-bit kernel capacity"
+EMPTY_DIGEST = 0x44BD2BD473CCF799
+
+CIGAR = {True: m.smith_waterman_cigar, False: m.needleman_wunsch_cigar}
+TRACE = {True: m.smith_waterman_trace_cigar, False: m.needleman_wunsch_trace_cigar}
+DIGEST = {True: m._smith_waterman_cigar_digest, False: m._needleman_wunsch_cigar_digest}
+CHECKPOINTED = {
+    True: m._smith_waterman_affine_checkpointed_cigar,
+    False: m._needleman_wunsch_affine_checkpointed_cigar,
+}
+PREPARE = {
+    True: m._prepare_smith_waterman_affine_cigar,
+    False: m._prepare_needleman_wunsch_affine_cigar,
+}
+PREPARED = {
+    True: m._smith_waterman_affine_cigar_prepared,
+    False: m._needleman_wunsch_affine_cigar_prepared,
+}
+SCORE = {True: m.smith_waterman_score, False: m.needleman_wunsch_score}
+
+
+def kwargs_for(match, mismatch, gap_open, gap_extend):
+    kw = {"match_score": match, "mismatch_score": mismatch}
+    if gap_open == gap_extend:
+        kw["gap_score"] = gap_open
+    else:
+        kw.update(gap_open_score=gap_open, gap_extend_score=gap_extend)
+    return kw
+
+
+def widths_for(n, m_, *scores):
+    bound = (n + m_) * max(abs(s) for s in scores) if n + m_ else 0
+    return [w for w in WIDTHS if bound <= LIMIT[w]]
+
+
+def check_alignment(cigar, a, b, local, match, mismatch, gap_open, gap_extend, score):
+    """The text consumes a piece of each side (all of it when global), "=" on equal and "X" on
+    unequal tokens, and rescores to `score` when every gap run is one gap."""
+    if cigar == "":
+        assert local and score <= 0 or (not a and not b)
+        return
+    # Try every start consistent with the text's consumption (local: where it fits and
+    # replays); the rescoring must reach the score function's score from one of them.
+    runs = parse_cigar(cigar)
+    span_a = sum(c for op, c in runs if op in "=XD")
+    span_b = sum(c for op, c in runs if op in "=XI")
+    starts = [(0, 0)] if not local else [
+        (i, j) for i in range(len(a) - span_a + 1) for j in range(len(b) - span_b + 1)
+    ]
+    for i, j in starts:
+        try:
+            got, qe, te = replay_cigar(cigar, a, b, i, j, gap_open, gap_extend, match, mismatch)
+        except AssertionError:
+            continue
+        if not local:
+            assert (qe, te) == (len(a), len(b))
+        if gap_open > gap_extend or got == score:
+            return
+    raise AssertionError(f"{cigar} does not replay to {score}")
+
+
+scores_strategy = st.tuples(
+    st.integers(1, 4), st.integers(-4, 0), st.integers(-6, 0), st.integers(-3, 0)
+)
+
+
+# ---- routes against the references ----
+
+
+@given(token_lists(), token_lists(), st.sampled_from(list(FORMS)), scores_strategy, st.booleans())
+@example([0] * 40, [0] * 20 + [1] * 20, "bytes", (2, -1, -3, -1), True)
+@example([0, 1] * 33, [1, 0] * 33, "ucs4", (2, -1, -2, -2), False)
+def test_cigar_matches_references(a, b, form, scores, local):
+    match, mismatch, gap_open, gap_extend = scores
+    q, tg = FORMS[form](a), FORMS[form](b)
+    kw = kwargs_for(*scores)
+    got = CIGAR[local](q, tg, **kw)
+    if gap_open == gap_extend:
+        assert got == profile_linear_traceback(a, b, match, mismatch, gap_open, local)[0]
+    else:
+        full = profile_affine_traceback(a, b, *scores, local)
+        if min(len(a), len(b)) <= 32:  # the band is never tried
+            assert got == full[0]
+        check_alignment(got, a, b, local, *scores, full[1])
+    assert TRACE[local](q, tg, **kw) == got
+    if not local:
+        assert m.needleman_wunsch_trade_cigar(q, tg, **kw) == got
+    assert DIGEST[local](q, tg, **kw) == cigar_digest(got)
+    for width in widths_for(len(a), len(b), *scores):
+        assert CIGAR[local](q, tg, width=width, **kw) == got
+
+
+@given(token_lists(max_random=90), token_lists(max_random=90), st.integers(1, 3), st.booleans())
+def test_positive_linear_gap_takes_the_path_route(a, b, gap, local):
+    q, tg = FORMS["str"](a), FORMS["str"](b)
+    got = CIGAR[local](q, tg, gap_score=gap)
+    check_alignment(got, a, b, local, 2, -1, gap, gap, SCORE[local](q, tg, gap_score=gap))
+
+
+@given(
+    st.lists(st.integers(0, 3), max_size=300),
+    st.lists(st.integers(0, 3), max_size=20),
+    st.sampled_from(list(FORMS)),
+    scores_strategy,
+    st.booleans(),
+)
+@example([0] * 256, [0, 1], "bytes", (2, -1, -3, -1), False)
+def test_checkpointed_equals_full_gotoh(a, b, form, scores, local):
+    q, tg = FORMS[form](a), FORMS[form](b)
+    kw = kwargs_for(*scores)
+    exp = profile_affine_traceback(a, b, *scores, local)[0]
+    assert CHECKPOINTED[local](q, tg, **kw) == exp
+    for width in widths_for(len(a), len(b), *scores):
+        assert CHECKPOINTED[local](q, tg, width=width, **kw) == exp
+
+
+@given(token_lists(), token_lists(), st.sampled_from(list(FORMS)), scores_strategy, st.booleans())
+def test_prepared_traces_the_affine_recurrence(a, b, form, scores, local):
+    q, tg = FORMS[form](a), FORMS[form](b)
+    kw = kwargs_for(*scores)
+    prepared = PREPARE[local](q, tg, **kw)
+    got = PREPARED[local](prepared)
+    assert PREPARED[local](prepared) == got  # tracing does not change the record
+    full = profile_affine_traceback(a, b, *scores, local)
+    if min(len(a), len(b)) <= 32:
+        assert got == full[0]
+    if scores[2] != scores[3]:
+        assert got == CIGAR[local](q, tg, **kw)  # the same driver, with the score given
+    check_alignment(got, a, b, local, *scores, full[1])
+
+
+@given(token_lists(), token_lists(), st.sampled_from(list(FORMS)), scores_strategy)
+@example([0], [0, 0], "bytes", (2, -1, 0, 0))
+def test_trade_cigar(a, b, form, scores):
+    q, tg = FORMS[form](a), FORMS[form](b)
+    kw = kwargs_for(*scores)
+    got = m.smith_waterman_trade_cigar(q, tg, **kw)
+    if scores[2] != scores[3]:
+        assert got == m.smith_waterman_cigar(q, tg, **kw)
+        return
+    exp = profile_linear_traceback(a, b, scores[0], scores[1], scores[2], True)
+    if exp[0] == "":
+        assert got == ""
+        return
+    runs = parse_cigar(got)
+    span_a = sum(c for op, c in runs if op in "=XD")
+    span_b = sum(c for op, c in runs if op in "=XI")
+    # It ends in the full kernel's end cell, with its score.
+    g = scores[2]
+    assert replay_cigar(got, a, b, exp[3] - span_a, exp[5] - span_b, g, g, scores[0], scores[1]) == (
+        exp[1], exp[3], exp[5])
+    assert m.smith_waterman_trade_cigar(q, tg, width=64, **kw) == got
+
+
+# ---- worked cases ----
+
+
+@pytest.mark.parametrize(
+    ("fn", "q", "tg", "kw", "expected"),
+    [
+        (m.smith_waterman_cigar, b"", b"ACG", {}, ""),
+        (m.smith_waterman_cigar, b"AC", b"GT", {}, ""),
+        (m.smith_waterman_cigar, b"A", b"A", {}, "1="),
+        (m.smith_waterman_cigar, "ABA", "A", {"gap_open_score": -3, "gap_extend_score": -1}, "1="),
+        (m.needleman_wunsch_cigar, "", "ACG", {}, "3I"),
+        (m.needleman_wunsch_cigar, "AC", "", {}, "2D"),
+        (m.needleman_wunsch_cigar, "", "", {}, ""),
+        (m.needleman_wunsch_cigar, "A", "AA", {}, "1I1="),
+        (m.needleman_wunsch_cigar, "AA", "A", {"gap_open_score": -3, "gap_extend_score": -1}, "1D1="),
+        (m._needleman_wunsch_affine_checkpointed_cigar, "", "ACG", {}, "3I"),
+        (m._needleman_wunsch_affine_checkpointed_cigar, "AC", "", {}, "2D"),
+        (m._needleman_wunsch_affine_checkpointed_cigar, "", "", {}, ""),
+        (m._needleman_wunsch_affine_checkpointed_cigar, "AA", "A",
+         {"gap_open_score": -3, "gap_extend_score": -1}, "1D1="),
+        (m._smith_waterman_affine_checkpointed_cigar, "", "A", {}, ""),
+        (m._smith_waterman_affine_checkpointed_cigar, "AC", "GT", {}, ""),
+        (m.smith_waterman_trade_cigar, "A", "AA", {"gap_score": 0}, "1="),
+        (m.smith_waterman_trade_cigar, "", "AA", {"gap_score": 0}, ""),
+        (m.smith_waterman_trade_cigar, "AC", "GT", {}, ""),
+    ],
+)
+def test_worked_cases(fn, q, tg, kw, expected):
+    assert fn(q, tg, **kw) == expected
+
+
+def test_gap_resolution_picks_the_route():
+    # gap_open_score alone sets both gap values: linear with that value.
+    q, tg = "GATTACA" * 3, "GCATGCA" * 3
+    assert m.smith_waterman_cigar(q, tg, gap_open_score=-2) == m.smith_waterman_cigar(
+        q, tg, gap_score=-2)
+    assert m.smith_waterman_cigar(q, tg, gap_score=5, gap_open_score=-2, gap_extend_score=-2) == (
+        m.smith_waterman_cigar(q, tg, gap_score=-2))
+
+
+def test_digests_of_empty_and_known_texts():
+    assert m._smith_waterman_cigar_digest(b"", b"ACG") == EMPTY_DIGEST == 4953163356653287321
+    assert m._smith_waterman_cigar_digest(b"AC", b"GT") == EMPTY_DIGEST
+    assert m._needleman_wunsch_cigar_digest("", "") == EMPTY_DIGEST
+    assert m._needleman_wunsch_cigar_digest("AAA", "AAA") == 0x2F71705017ADCECF  # "3="
+
+
+def test_prepared_with_equal_gaps_uses_the_affine_recurrence():
+    q, tg = "ACGTTGCA" * 6, "ACGTGCA" * 6
+    prepared = m._prepare_needleman_wunsch_affine_cigar(q, tg, gap_score=-2)
+    got = m._needleman_wunsch_affine_cigar_prepared(prepared)
+    a, b = list(q), list(tg)
+    check_alignment(got, a, b, False, 2, -1, -2, -2, m.needleman_wunsch_score(q, tg, gap_score=-2))
+
+
+def test_prepared_record_outlives_its_inputs():
+    q, tg = ["x", 1, "y"] * 20, ["y", 1, "x"] * 20
+    prepared = m._prepare_smith_waterman_affine_cigar(q, tg, gap_open_score=-3, gap_extend_score=-1)
+    expected = m.smith_waterman_cigar(q, tg, gap_open_score=-3, gap_extend_score=-1)
+    del q, tg
+    assert m._smith_waterman_affine_cigar_prepared(prepared) == expected
+
+
+def test_long_global_linear_pair_takes_linear_space():
+    import random
+
+    rng = random.Random(3)
+    a = [rng.randrange(4) for _ in range(4100)]
+    b = [x if rng.random() > 0.1 else rng.randrange(4) for x in a[:4096]]
+    q, tg = FORMS["bytes"](a), FORMS["bytes"](b)
+    got = m.needleman_wunsch_cigar(q, tg)
+    assert sum(c for op, c in parse_cigar(got) if op in "=XD") == len(a)
+    score, qe, te = replay_cigar(got, a, b, 0, 0, -1, -1, 2, -1)
+    assert (score, qe, te) == (m.needleman_wunsch_score(q, tg), len(a), len(b))
+
+
+# ---- errors ----
+
+ALL_PAIR_FUNCTIONS = [
+    m.smith_waterman_cigar,
+    m.smith_waterman_trace_cigar,
+    m.smith_waterman_trade_cigar,
+    m._smith_waterman_cigar_digest,
+    m._smith_waterman_affine_checkpointed_cigar,
+    m._prepare_smith_waterman_affine_cigar,
+    m.needleman_wunsch_cigar,
+    m.needleman_wunsch_trace_cigar,
+    m.needleman_wunsch_trade_cigar,
+    m._needleman_wunsch_cigar_digest,
+    m._needleman_wunsch_affine_checkpointed_cigar,
+    m._prepare_needleman_wunsch_affine_cigar,
+]
+
+
+@pytest.mark.parametrize("fn", ALL_PAIR_FUNCTIONS, ids=lambda f: f.__name__)
+@pytest.mark.parametrize(
+    ("q", "tg", "kw", "error", "message"),
+    [
+        (b"AC", "AC", {}, TypeError, BYTES_STR),
+        ("AC", b"AC", {"gap_open_score": -3}, TypeError, BYTES_STR),
+        ("AC", "AC", {"width": 7}, ValueError, BAD_WIDTH),
+        ("A" * 40, "A" * 40, {"width": 8}, ValueError, NARROW),
+        ("AC", "AC", {"width": 8.5}, RuntimeError, BAD_CAST),
+        ("AC", "AC", {"width": -1}, RuntimeError, BAD_CAST),
+        ("AC", "AC", {"gap_open_score": 1.5}, RuntimeError, BAD_CAST),
+        ("AC", "AC", {"gap_extend_score": 1.5}, RuntimeError, BAD_CAST),
+        ("AC", "AC", {"width": 8.5, "gap_open_score": 1.5}, RuntimeError, BAD_CAST),
+        ("AC", "AC", {"match_score": 2**62}, OverflowError, BOUND),
+    ],
+)
+def test_errors(fn, q, tg, kw, error, message):
+    with pytest.raises(error) as e:
+        fn(q, tg, **kw)
+    assert str(e.value) == message
+
+
+@pytest.mark.parametrize("fn", ALL_PAIR_FUNCTIONS, ids=lambda f: f.__name__)
+def test_typed_score_is_refused_by_the_signature(fn):
+    with pytest.raises(TypeError) as e:
+        fn("AC", "AC", match_score=2.0)
+    assert str(e.value).startswith(f"{fn.__name__}(): incompatible function arguments.")
+
+
+WIDE = "".join(chr(0x100 + k) for k in range(257))
+
+
+@pytest.mark.parametrize("fn", ALL_PAIR_FUNCTIONS, ids=lambda f: f.__name__)
+@pytest.mark.parametrize(
+    "kw", [{"gap_score": -1}, {"gap_score": 0}, {"gap_open_score": -3, "gap_extend_score": -1}]
+)
+def test_more_than_256_symbols_on_the_symbol_channel(fn, kw):
+    with pytest.raises(ValueError) as e:
+        fn(WIDE, "A", **kw)
+    assert str(e.value) == SYMBOLS
+    fn(WIDE[:255], "A", **kw)  # 256 symbols
+
+
+@pytest.mark.parametrize("local", [True, False])
+def test_positive_linear_gap_accepts_any_number_of_symbols(local):
+    assert isinstance(CIGAR[local](WIDE, WIDE[:3], gap_score=1), str)
+    assert isinstance(TRACE[local](WIDE, WIDE[:3], gap_score=1), str)
+
+
+def test_prepare_checks_the_kernel_width_first():
+    with pytest.raises(ValueError) as e:
+        m._prepare_smith_waterman_affine_cigar("\u0101b", "ab", width=8)
+    assert str(e.value) == NARROW
+    # the symbol channel counts only the score bound
+    assert m.smith_waterman_cigar(
+        "\u0101b", "ab", width=8, gap_open_score=-3, gap_extend_score=-1) == "1="
+
+
+@pytest.mark.parametrize("fn", PREPARED.values(), ids=lambda f: f.__name__)
+@pytest.mark.parametrize("bad", [None, "AC", 3])
+def test_prepared_refuses_other_objects(fn, bad):
+    with pytest.raises(TypeError) as e:
+        fn(bad)
+    assert str(e.value).startswith(f"{fn.__name__}(): incompatible function arguments.")
+
+
+def test_prepared_class_is_opaque():
+    with pytest.raises(TypeError):
+        m._PreparedAffineCigar()

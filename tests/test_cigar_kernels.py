@@ -1,0 +1,368 @@
+"""The CIGAR engines at explicit cell widths, against the full-matrix references and each other."""
+
+import pytest
+from hypothesis import example, given
+from hypothesis import strategies as st
+from reference import (
+    profile_affine_traceback,
+    cigar_digest,
+    cigar,
+    profile_linear_traceback,
+    parse_cigar,
+    replay_cigar,
+)
+
+from quendal_seqs import _generic_testing as t
+
+WIDTHS = [8, 16, 32, 64]
+LIMIT = {8: 127, 16: 32767, 32: 2**31 - 1, 64: 2**63 - 1}
+
+
+def widths_for(n, m, *scores):
+    bound = (n + m) * max(abs(s) for s in scores) if n + m else 0
+    return [w for w in WIDTHS if bound <= LIMIT[w]]
+
+
+def codes(alphabet=4, max_size=80):
+    return st.lists(st.integers(0, alphabet - 1), max_size=max_size)
+
+
+@st.composite
+def related_pair(draw, min_len=0, max_len=160, alphabet=4):
+    """A query and a target made from it by point edits, so that long alignments occur."""
+    q = draw(st.lists(st.integers(0, alphabet - 1), min_size=min_len, max_size=max_len))
+    tg = list(q)
+    for _ in range(draw(st.integers(0, max(1, len(q) // 8)))):
+        kind = draw(st.sampled_from("sid"))
+        pos = draw(st.integers(0, len(tg)))
+        if kind == "s" and pos < len(tg):
+            tg[pos] = draw(st.integers(0, alphabet - 1))
+        elif kind == "i":
+            tg[pos:pos] = draw(st.lists(st.integers(0, alphabet - 1), min_size=1, max_size=6))
+        else:
+            del tg[pos : pos + draw(st.integers(1, 6))]
+    if draw(st.booleans()):
+        tg = draw(st.lists(st.integers(0, alphabet - 1), max_size=40)) + tg
+    return q, tg
+
+
+affine_scores = st.tuples(
+    st.integers(1, 5), st.integers(-5, 0), st.integers(-7, 1), st.integers(-4, 1)
+)
+
+
+def full(local, q, tg, scores, width):
+    return t.affine_engine("full", local, q, tg, *scores, width)
+
+
+def check_replay(result, q, tg, scores, gap_open, gap_extend):
+    cigar, score, qs, qe, ts, te = result
+    match, mismatch = scores[0], scores[1]
+    got = replay_cigar(cigar, q, tg, qs, ts, gap_open, gap_extend, match, mismatch)
+    # With gap_open > gap_extend the recurrence may open a gap right after one of the same
+    # direction, which the text merges into one run: rescoring holds only otherwise.
+    assert got[1:] == (qe, te)
+    if gap_open <= gap_extend:
+        assert got[0] == score
+
+
+# ---- operation runs ----
+
+
+@pytest.mark.parametrize(
+    ("pushes", "runs", "text"),
+    [
+        ("", [], ""),
+        ("=", [("=", 1)], "1="),
+        ("X", [("X", 1)], "1X"),
+        ("I", [("I", 1)], "1I"),
+        ("D", [("D", 1)], "1D"),
+        ("==I=", [("=", 2), ("I", 1), ("=", 1)], "1=1I2="),
+        ("DID", [("D", 1), ("I", 1), ("D", 1)], "1D1I1D"),
+        ("=" * 10, [("=", 10)], "10="),
+        ("X" * 100, [("X", 100)], "100X"),
+        ("=" * 70, [("=", 70)], "70="),
+    ],
+)
+def test_op_runs(pushes, runs, text):
+    got_runs, got_text, initial, _ = t.op_runs(pushes)
+    assert got_runs == runs and got_text == text and initial == 64
+
+
+def test_op_runs_grow_past_their_first_64():
+    runs, text, initial, final = t.op_runs("=X" * 35)
+    assert len(runs) == 70 and initial == 64 and final > 64
+    assert text == "1X1=" * 35
+
+
+@given(st.text(alphabet="=XID", max_size=300))
+def test_runs_text_equals_text_of_the_reversed_operations(walk):
+    # A walk pushes end-first; the text reads from the alignment's start.
+    assert t.op_runs(walk)[1] == cigar(walk[::-1]) == t.cigar_from_ops(walk[::-1])
+
+
+# ---- digest ----
+
+
+@pytest.mark.parametrize(
+    ("text", "digest"), [("", 0x44BD2BD473CCF799), ("3=", 0x2F71705017ADCECF)]
+)
+def test_cigar_digest_fixed_values(text, digest):
+    assert t.cigar_digest(text.encode()) == digest == cigar_digest(text)
+
+
+@given(st.text(alphabet="0123456789=XID", max_size=200))
+def test_cigar_digest_matches_transcription(text):
+    assert t.cigar_digest(text.encode()) == cigar_digest(text)
+
+
+# ---- affine profile: score pass and full traceback ----
+
+
+@pytest.mark.parametrize(
+    ("local", "q", "tg", "scores", "expected"),
+    [
+        (True, [], [0, 1], (2, -1, -3, -1), ("", 0, 0, 0, 0, 0)),
+        (True, [0, 1], [], (2, -1, -3, -1), ("", 0, 0, 0, 0, 0)),
+        (True, [0, 0], [1, 1], (2, -1, -3, -1), ("", 0, 0, 0, 0, 0)),  # no positive cell
+        (True, [0, 1, 0], [0], (2, -1, -3, -1), ("1=", 2, 0, 1, 0, 1)),  # first maximum
+        (False, [], [0, 1, 2], (2, -1, -3, -1), ("3I", -5, 0, 0, 0, 3)),
+        (False, [0, 1], [], (2, -1, -3, -1), ("2D", -4, 0, 2, 0, 0)),
+        (False, [], [], (2, -1, -3, -1), ("", 0, 0, 0, 0, 0)),
+        (False, [0, 0], [0], (2, -1, -3, -1), ("1D1=", -1, 0, 2, 0, 1)),  # diagonal wins the tie
+    ],
+    ids=["sw-empty-q", "sw-empty-t", "sw-no-positive", "sw-first-max", "nw-3I", "nw-2D",
+         "nw-empty", "nw-diagonal-tie"],
+)
+def test_affine_full_cases(local, q, tg, scores, expected):
+    for width in widths_for(len(q), len(tg), *scores):
+        assert full(local, q, tg, scores, width) == expected
+        assert t.affine_engine("score", local, q, tg, *scores, width) == expected[1]
+
+
+@given(codes(), codes(), affine_scores, st.booleans(), st.sampled_from(WIDTHS))
+@example([0, 1, 2, 0, 1], [0, 2, 0, 1], (2, -1, -3, -3), True, 8)  # equal gap scores
+@example([0] * 20, [0] * 5 + [1] * 3 + [0] * 20, (1, -1, -2, 0), False, 8)  # free extension
+def test_affine_full_matches_reference(q, tg, scores, local, width):
+    allowed = widths_for(len(q), len(tg), *scores)
+    width = max(width, allowed[0])
+    expected = profile_affine_traceback(q, tg, *scores, local)
+    assert full(local, q, tg, scores, width) == expected
+    assert t.affine_engine("score", local, q, tg, *scores, width) == expected[1]
+    check_replay(expected, q, tg, scores, scores[2], scores[3])
+
+
+def test_minus_infinity_is_the_cell_minimum_at_8_bits():
+    # bound (60 + 60) x 1 = 120: every real value within -127..127
+    q, tg = [0] * 60, [1] * 60
+    for local in (True, False):
+        assert full(local, q, tg, (1, -1, -1, -1), 8) == profile_affine_traceback(q, tg, 1, -1, -1, -1, local)
+
+
+# ---- banded traceback and driver ----
+
+
+@pytest.mark.parametrize(
+    ("n", "m", "v"),
+    [(32, 32, 32), (33, 33, 32), (511, 0, 543), (512, 512, 32), (1024, 1024, 64),
+     (2047, 2047, 127), (2048, 2048, 128), (10**6, 10**6, 128), (100, 60, 72), (40, 100, 92),
+     (100, 30, 102)],
+)
+def test_band_half_width(n, m, v):
+    assert t.band_half_width(n, m) == v
+
+
+@pytest.mark.parametrize("local", [True, False])
+@pytest.mark.parametrize(("n", "declines"), [(32, True), (33, False)])
+def test_band_is_tried_only_past_its_width(local, n, declines):
+    q = [k % 3 for k in range(n)]
+    scores = (2, -1, -3, -1)
+    exp = full(local, q, q, scores, 16)
+    banded = t.affine_engine("banded", local, q, q, *scores, 16, exp[1])
+    assert (banded is None) == declines
+    if not declines:
+        assert banded == exp
+
+
+def test_banded_local_with_no_positive_score_is_empty_at_once():
+    for expected in (0, -3):
+        assert t.affine_engine("banded", True, [0] * 40, [1] * 40, 2, -1, -3, -1, 16, expected) == (
+            "", 0, 0, 0, 0, 0)
+
+
+def test_band_declines_a_best_path_far_off_the_diagonal():
+    # The only similar stretch starts at 0 in the query and 200 in the target (v = 62).
+    import random
+
+    rng = random.Random(5)
+    common = [rng.randrange(4) for _ in range(300)]
+    q = common + [4] * 700
+    tg = [5] * 200 + common + [6] * 500
+    scores = (2, -3, -5, -2)
+    exp = full(True, q, tg, scores, 32)
+    assert exp[2] == 0 and exp[4] == 200
+    assert t.affine_engine("banded", True, q, tg, *scores, 32, exp[1]) is None
+    assert t.affine_engine("profile", True, q, tg, *scores, 32) == exp
+
+
+def test_banded_local_ends_at_the_bands_first_maximum():
+    # The maximum 2 is reached first at (1, 40), outside the band, and again inside it.
+    q = [0] + [1] * 39 + [2]
+    tg = [3] * 39 + [0] + [2]
+    scores = (2, -1, -3, -1)
+    exp = full(True, q, tg, scores, 16)
+    assert exp[1] == 2 and exp[3] == 1  # end row 1
+    banded = t.affine_engine("banded", True, q, tg, *scores, 16, 2)
+    assert banded is not None and banded[1] == 2 and banded[3] == 41
+    check_replay(banded, q, tg, scores, -3, -1)
+
+
+@given(related_pair(), affine_scores, st.booleans(), st.sampled_from(WIDTHS))
+def test_banded_and_driver_reach_the_full_score(pair, scores, local, width):
+    q, tg = pair
+    allowed = widths_for(len(q), len(tg), *scores)
+    width = max(width, allowed[0])
+    exp = full(local, q, tg, scores, width)
+    banded = t.affine_engine("banded", local, q, tg, *scores, width, exp[1])
+    if banded is not None:
+        assert banded[1] == exp[1]
+        check_replay(banded, q, tg, scores, scores[2], scores[3])
+        if not local:
+            assert banded[2:] == (0, len(q), 0, len(tg))
+    driven = t.affine_engine("profile", local, q, tg, *scores, width)
+    assert driven == (banded if banded is not None else exp)
+    # A known score skips the score pass; a wrong one only declines the band.
+    assert t.affine_engine("profile", local, q, tg, *scores, width, exp[1], True) == driven
+    assert t.affine_engine("profile", local, q, tg, *scores, width, exp[1] + 1, True) == exp
+
+
+# ---- checkpointed traceback ----
+
+
+@pytest.mark.parametrize(
+    ("m", "k"), [(0, 128), (511, 128), (512, 127), (1000, 65), (2047, 32), (4095, 16), (10**5, 16)]
+)
+def test_checkpoint_interval(m, k):
+    assert t.checkpoint_interval(m) == k
+
+
+@given(
+    st.lists(st.integers(0, 3), max_size=400),
+    st.lists(st.integers(0, 3), max_size=12),
+    affine_scores,
+    st.booleans(),
+    st.sampled_from(WIDTHS),
+)
+@example([0] * 256, [0] * 3, (2, -1, -3, -1), False, 16)  # n a multiple of K = 128
+@example([0] * 130 + [1] * 130, [0, 1], (1, -1, -1, 0), False, 16)  # a gap across blocks
+@example([1] * 127 + [0] * 140, [0] * 140, (1, -1, -2, 0), True, 16)
+def test_checkpointed_equals_full(q, tg, scores, local, width):
+    width = max(width, widths_for(len(q), len(tg), *scores)[0])
+    exp = full(local, q, tg, scores, width)[0]
+    assert t.affine_engine("checkpointed", local, q, tg, *scores, width) == exp
+    assert t.affine_engine("checkpointed", local, tg, q, *scores, width) == full(
+        local, tg, q, scores, width)[0]
+
+
+@pytest.mark.parametrize("local", [True, False])
+def test_checkpointed_with_16_row_blocks(local):
+    import random
+
+    rng = random.Random(11)
+    q = [rng.randrange(3) for _ in range(70)]
+    tg = [rng.randrange(3) for _ in range(4200)]  # K = 16
+    scores = (3, -2, -4, -1)
+    assert t.affine_engine("checkpointed", local, q, tg, *scores, 16) == full(local, q, tg, scores, 16)[0]
+
+
+# ---- linear-gap kernels, Hirschberg and trade ----
+
+linear_scores = st.tuples(st.integers(1, 5), st.integers(-5, 0), st.integers(-4, 0))
+
+
+@pytest.mark.parametrize(
+    ("engine", "q", "tg", "scores", "cigar"),
+    [
+        ("sw", [], [0], (2, -1, -1), ""),
+        ("sw", [0, 1], [2, 3], (2, -1, -1), ""),
+        ("sw", [0], [0], (2, -1, -1), "1="),
+        ("sw", [0, 1, 0], [0], (2, -1, -1), "1="),
+        ("nw", [], [0, 1, 2], (2, -1, -1), "3I"),
+        ("nw", [0, 1], [], (2, -1, -1), "2D"),
+        ("nw", [], [], (2, -1, -1), ""),
+        ("nw", [0], [0, 0], (2, -1, -1), "1I1="),  # diagonal wins the tie at (1, 2)
+        ("trade", [], [0], (2, -1, 0), ""),
+        ("trade", [0, 1], [2, 3], (2, -1, 0), ""),
+        ("trade", [0], [0, 0], (2, -1, 0), "1="),
+    ],
+)
+def test_linear_cases(engine, q, tg, scores, cigar):
+    for width in widths_for(len(q), len(tg), *scores):
+        assert t.linear_engine(engine, q, tg, *scores, width) == cigar
+
+
+@given(codes(), codes(), linear_scores, st.booleans(), st.sampled_from(WIDTHS))
+def test_linear_kernels_match_reference(q, tg, scores, local, width):
+    width = max(width, widths_for(len(q), len(tg), *scores)[0])
+    exp = profile_linear_traceback(q, tg, *scores, local)
+    assert t.linear_engine("sw" if local else "nw", q, tg, *scores, width) == exp[0]
+
+
+def check_global(cigar, q, tg, scores):
+    match, mismatch, gap = scores
+    score = profile_linear_traceback(q, tg, match, mismatch, gap, False)[1]
+    assert replay_cigar(cigar, q, tg, 0, 0, gap, gap, match, mismatch) == (score, len(q), len(tg))
+
+
+@given(related_pair(max_len=200), linear_scores, st.sampled_from(WIDTHS))
+@example(([0, 1], [0] * 2048), (2, -1, -1), 16)  # product 4096: base case
+@example(([0, 1], [0] * 2049), (2, -1, -1), 16)  # product 4098: split
+@example(([0], [1] * 3000 + [0]), (2, -1, -1), 16)  # one query element: base case
+def test_hirschberg_is_optimal(pair, scores, width):
+    q, tg = pair
+    width = max(width, widths_for(len(q), len(tg), *scores)[0])
+    ops = t.linear_engine("hirschberg", q, tg, *scores, width)
+    check_global(cigar(ops), q, tg, scores)
+    if q and tg:
+        window = t.linear_engine("window", q, tg, *scores, width)
+        assert cigar(window) == profile_linear_traceback(q, tg, *scores, False)[0]
+
+
+@pytest.mark.parametrize(("n", "branch"), [(4095, "full"), (4096, "linear")])
+def test_global_linear_branch_threshold(n, branch):
+    # Free gaps and costly mismatches: every all-gap alignment scores the optimum 0. The full
+    # matrix goes up first (ties: diagonal, up, left), Hirschberg splits elsewhere.
+    q, tg = [0] * 4096, [1] * n
+    got = t.linear_engine("nw", q, tg, 2, -1, 0, 32)
+    hirschberg = cigar(t.linear_engine("hirschberg", q, tg, 2, -1, 0, 32))
+    assert got == (f"{n}I4096D" if branch == "full" else hirschberg)
+    assert got != f"{n}I4096D" or branch == "full"
+    assert replay_cigar(got, q, tg, 0, 0, 0, 0, 2, -1) == (0, 4096, n)
+
+
+def test_last_row_pass():
+    assert t.linear_last_row([], [0, 1, 2], 2, -1, -2, 16) == [0, -2, -4, -6]
+    q, tg = [0, 1, 1, 2], [1, 1, 2, 0, 0]
+    fwd = t.linear_last_row(q, tg, 2, -1, -2, 16)
+    assert fwd[-1] == profile_linear_traceback(q, tg, 2, -1, -2, False)[1]
+    rev = t.linear_last_row(q, tg, 2, -1, -2, 16, reversed=True)
+    assert rev == t.linear_last_row(q[::-1], tg[::-1], 2, -1, -2, 16)
+
+
+@given(related_pair(max_len=150), linear_scores, st.sampled_from(WIDTHS))
+@example(([0], [0, 0]), (2, -1, 0), 8)
+def test_trade_ends_where_the_full_kernel_ends(pair, scores, width):
+    q, tg = pair
+    width = max(width, widths_for(len(q), len(tg), *scores)[0])
+    got = t.linear_engine("trade", q, tg, *scores, width)
+    exp = profile_linear_traceback(q, tg, *scores, True)
+    assert got is not None
+    if exp[0] == "":
+        assert got == ""
+        return
+    # The piece ends at the full kernel's end cell and rescores to its score.
+    span_q = sum(c for op, c in parse_cigar(got) if op in "=XD")
+    span_t = sum(c for op, c in parse_cigar(got) if op in "=XI")
+    match, mismatch, gap = scores
+    assert replay_cigar(got, q, tg, exp[3] - span_q, exp[5] - span_t, gap, gap, match, mismatch) == (
+        exp[1], exp[3], exp[5])
