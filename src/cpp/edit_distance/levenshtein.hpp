@@ -117,6 +117,8 @@ class LevenshteinByteQuery {
             block_.emplace(query);
     }
 
+    std::size_t size() const { return query_.size(); }
+
     std::uint64_t distance(std::span<const std::uint8_t> target, std::int64_t cutoff) const {
         const std::size_t n = query_.size();
         if (n == 0)

@@ -1,6 +1,6 @@
-#include "byte_view.hpp"
 #include "edit_distance/batch_cores.hpp"
 #include "edit_distance/levenshtein.hpp"
+#include "edit_distance/pair_road.hpp"
 #include "module/casts.hpp"
 #include "module/numpy_export.hpp"
 #include "module/preprocess.hpp"
@@ -19,13 +19,8 @@ struct PairDistance {
 };
 
 PairDistance levenshtein_pair(nb::handle query, nb::handle target, std::int64_t cutoff) {
-    BytePair views;
-    if (both_byte_views(query.ptr(), target.ptr(), views))
-        return {levenshtein_distance_bytes(views.query, views.target, cutoff),
-                std::max(views.query.size(), views.target.size())};
-    const PreparedPair pair = preprocess(query, target, unit_scores, 0);
-    return visit_token_pair(
-        pair, "levenshtein: mismatched token widths from preprocess", [&](auto q, auto t) {
+    return on_pair_road(
+        query, target, "levenshtein: mismatched token widths from preprocess", [&](auto q, auto t) {
             return PairDistance{levenshtein_distance(q, t, cutoff), std::max(q.size(), t.size())};
         });
 }
@@ -56,27 +51,17 @@ Float64Array levenshtein_normalized_scores(nb::handle query, nb::handle targets,
 } // namespace
 
 namespace {
-// The batch road: a byte-like query keeps its masks for every byte-like target; any other
-// pair is scored exactly as a single pair.
+// A byte-like query keeps its masks for every byte-like target.
 template <class Result, class FromDistance>
 std::vector<Result> levenshtein_batch(nb::handle query, const TargetSnapshot& targets,
                                       std::int64_t cutoff, FromDistance from_distance) {
-    const ByteViewKind query_kind = classify(query.ptr());
-    if (query_kind == ByteViewKind::none)
-        return score_each_target<Result>(query, targets, [&](nb::handle q, nb::handle t) {
-            const PairDistance d = levenshtein_pair(q, t, cutoff);
-            return from_distance(d);
-        });
-    const std::span<const std::uint8_t> query_bytes = read_byte_view(query.ptr(), query_kind);
-    const LevenshteinByteQuery cached(query_bytes);
-    return score_each_target<Result>(query, targets, [&](nb::handle q, nb::handle t) {
-        const ByteViewKind target_kind = classify(t.ptr());
-        if (target_kind == ByteViewKind::none)
-            return from_distance(levenshtein_pair(q, t, cutoff));
-        const std::span<const std::uint8_t> target_bytes = read_byte_view(t.ptr(), target_kind);
-        return from_distance({cached.distance(target_bytes, cutoff),
-                              std::max(query_bytes.size(), target_bytes.size())});
-    });
+    return score_each_target_by_bytes<Result, LevenshteinByteQuery>(
+        query, targets,
+        [&](const LevenshteinByteQuery& cached, nb::handle, std::span<const std::uint8_t> bytes) {
+            return from_distance(
+                {cached.distance(bytes, cutoff), std::max(cached.size(), bytes.size())});
+        },
+        [&](nb::handle q, nb::handle t) { return from_distance(levenshtein_pair(q, t, cutoff)); });
 }
 } // namespace
 
