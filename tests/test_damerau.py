@@ -60,3 +60,9 @@ def test_generator_query_has_no_length():
     with pytest.raises(TypeError) as e:
         m.true_damerau_levenshtein_normalized_scores((c for c in "ab"), [])
     assert str(e.value) == "object of type 'generator' has no len()"
+
+
+def test_targets_are_taken_before_the_query_length():
+    with pytest.raises(TypeError) as e:
+        m.true_damerau_levenshtein_normalized_scores((c for c in "ab"), 5)
+    assert str(e.value) == "targets must be a sequence of target sequences"

@@ -31,13 +31,6 @@ double normalize(std::uint64_t d, std::uint64_t query_length, std::uint64_t targ
     return levenshtein_normalize(d, std::max(query_length, target_length));
 }
 
-std::vector<double> true_damerau_levenshtein_normalized_scores_with(nb::handle query,
-                                                                    std::uint64_t query_length,
-                                                                    const TargetSnapshot& targets) {
-    return normalized_by_python_lengths<TrueDamerauLevenshteinByteQuery>(
-        query, query_length, targets, &true_damerau_levenshtein_pair, &normalize);
-}
-
 std::int64_t true_damerau_levenshtein_score(nb::handle query, nb::handle target) {
     return static_cast<std::int64_t>(true_damerau_levenshtein_pair(query, target));
 }
@@ -52,11 +45,10 @@ Int64Array true_damerau_levenshtein_scores(nb::handle query, nb::handle targets)
     return export_int64(true_damerau_levenshtein_scores_core(query, TargetSnapshot(targets)));
 }
 
-// The query's length comes first, before the targets are taken.
+// The targets are taken first, then the query's length (unlike Indel's).
 Float64Array true_damerau_levenshtein_normalized_scores(nb::handle query, nb::handle targets) {
-    const std::uint64_t query_length = python_length(query);
-    return export_float64(true_damerau_levenshtein_normalized_scores_with(query, query_length,
-                                                                          TargetSnapshot(targets)));
+    return export_float64(
+        true_damerau_levenshtein_normalized_scores_core(query, TargetSnapshot(targets)));
 }
 
 } // namespace
@@ -70,7 +62,8 @@ std::vector<std::int64_t> true_damerau_levenshtein_scores_core(nb::handle query,
 
 std::vector<double> true_damerau_levenshtein_normalized_scores_core(nb::handle query,
                                                                     const TargetSnapshot& targets) {
-    return true_damerau_levenshtein_normalized_scores_with(query, python_length(query), targets);
+    return normalized_by_python_lengths<TrueDamerauLevenshteinByteQuery>(
+        query, python_length(query), targets, &true_damerau_levenshtein_pair, &normalize);
 }
 
 void def_true_damerau_levenshtein_score(nb::module_& m) {
