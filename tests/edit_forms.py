@@ -9,12 +9,18 @@ def as_latin1(ts):  # one-byte storage beyond ASCII
     return "".join(chr(0xE0 + t) for t in ts)
 
 
-FORMS = BASE_FORMS | {"latin1": as_latin1}
+def as_high_bytes(ts):  # the bytes of as_latin1
+    return bytes(0xE0 + t for t in ts)
+
+
+FORMS = BASE_FORMS | {"latin1": as_latin1, "high-bytes": as_high_bytes}
 
 # bytes against a one-byte str is the byte road across kinds; bytes against a list of byte
 # values and a str against a list of its characters are the token road.
 CROSS_FORMS = {
     "bytes-str": (as_bytes, lambda ts: "".join(chr(97 + t) for t in ts)),
+    "high-bytes-latin1": (as_high_bytes, as_latin1),
+    "latin1-high-bytes": (as_latin1, as_high_bytes),
     "bytes-list": (as_bytes, lambda ts: [97 + t for t in ts]),
     "ucs2-chars": (as_ucs2, lambda ts: list(as_ucs2(ts))),
 }
