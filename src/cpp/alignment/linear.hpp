@@ -136,7 +136,8 @@ struct SseCells {
 // steps back (diagonal), so each step costs a dozen vector operations on a 5-operation chain for
 // `lanes` cells, and the bottom lane is written back to the row. Steps where a lane lies outside
 // columns 1..m (the first and last lanes-1 steps, and every step of a strip with fewer rows) put
-// the column-0 value in that lane instead: exact at column 0, harmless elsewhere.
+// the column-0 value in that lane instead: exact at column 0; past column m or below the strip no
+// kept cell reads the lane, and the local kernel's value there, 0, leaves the best unchanged.
 // on entry: H[j] = H(first, j) in lane form for j = 0..m, and H[m+1..m+lanes-1] are readable;
 // rev[lanes+k] = target[m-1-k] for k < m, with lanes readable cells on each side;
 // best = the best cell (lane form) of the rows above, in some lane.
