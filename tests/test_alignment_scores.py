@@ -1,3 +1,5 @@
+import random
+
 import numpy as np
 import pytest
 from hypothesis import example, given
@@ -262,6 +264,24 @@ def test_kernels_on_the_worked_example():
         assert t.needleman_wunsch_linear_score(q, tg, 2, -1, -1, width) == 5
         assert t.smith_waterman_affine_score(q, tg, 2, -1, -3, -1, width) == 4
         assert t.needleman_wunsch_affine_score(q, tg, 2, -1, -3, -1, width) == 3
+
+
+# The 8- and 16-bit kernels sweep 16 and 8 rows at a time: both sides around those counts, so
+# full and partial sweeps meet targets shorter and longer than a sweep.
+@pytest.mark.parametrize("n", [1, 7, 8, 9, 15, 16, 17, 31, 33])
+@pytest.mark.parametrize("scores", [(2, -1, -1), (1, 1, -1), (-1, 1, 1), (1, -2, 0)])
+def test_kernels_across_sweep_sizes(n, scores):
+    rng = random.Random(n)
+    for m_ in [0, 1, 7, 8, 9, 15, 16, 17, 31, 33]:
+        q = [rng.randrange(3) for _ in range(n)]
+        tg = [rng.randrange(3) for _ in range(m_)]
+        kernel_width = t.choose_width((n + m_) * max(map(abs, scores)), 2, 0)
+        for local, kernel in ((True, t.smith_waterman_linear_score),
+                              (False, t.needleman_wunsch_linear_score)):
+            expected = ref.linear_alignment_score(q, tg, *scores, local=local)
+            for width in WIDTHS:
+                if width >= kernel_width:
+                    assert kernel(q, tg, *scores, width) == expected, (local, m_, width)
 
 
 @pytest.mark.parametrize("width", WIDTHS[1:])

@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quendal_seqs::backend_generic {
 
@@ -62,11 +67,171 @@ void linear_rows(const Token* a, std::span<const Token> target, Cell* H, Cell ma
         best = std::max(best, row_best[r]);
 }
 
-// H(i, j) = max(H(i-1, j) + gap, H(i-1, j-1) + s(i, j), H(i, j-1) + gap), floored at 0 when
-// Local; row 0 and column 0 are 0 (Local) or j x gap and i x gap (global).
+#if defined(__SSE2__)
+// The SSE2 operations on 16 bytes of cells that the strip kernel needs. 8-bit cells are kept in
+// lane form, their sign bit flipped, since SSE2 has an unsigned byte max but no signed one: the
+// flip keeps the order and commutes with wrapping sums (flip(x) + d = flip(x + d)). SSE2 has no
+// max for 32- and 64-bit lanes, so those widths keep the scalar rows.
+template <class Cell>
+struct SseCells {
+    static constexpr bool supported = sizeof(Cell) <= 2;
+    static constexpr std::size_t lanes = 16 / sizeof(Cell);
+    using Token = std::make_unsigned_t<Cell>; // tokens are widened to the lane width
+
+    static Cell to_lane(Cell x) {
+        if constexpr (sizeof(Cell) == 1)
+            return static_cast<Cell>(x ^ 0x80);
+        else
+            return x;
+    }
+    static Cell from_lane(Cell x) { return to_lane(x); }
+    static __m128i load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+    static __m128i splat(Cell x) {
+        if constexpr (sizeof(Cell) == 1)
+            return _mm_set1_epi8(x);
+        else
+            return _mm_set1_epi16(x);
+    }
+    static __m128i add(__m128i a, __m128i b) {
+        if constexpr (sizeof(Cell) == 1)
+            return _mm_add_epi8(a, b);
+        else
+            return _mm_add_epi16(a, b);
+    }
+    static __m128i max(__m128i a, __m128i b) {
+        if constexpr (sizeof(Cell) == 1)
+            return _mm_max_epu8(a, b);
+        else
+            return _mm_max_epi16(a, b);
+    }
+    static __m128i equal(__m128i a, __m128i b) {
+        if constexpr (sizeof(Cell) == 1)
+            return _mm_cmpeq_epi8(a, b);
+        else
+            return _mm_cmpeq_epi16(a, b);
+    }
+    // Lane r of the result is lane r-1 of v; lane 0 is x.
+    static __m128i shift_in(__m128i v, Cell x) {
+        return _mm_or_si128(_mm_slli_si128(v, sizeof(Cell)),
+                            _mm_cvtsi32_si128(static_cast<Token>(x)));
+    }
+    static Cell last(__m128i v) {
+        return static_cast<Cell>(_mm_cvtsi128_si32(_mm_srli_si128(v, 16 - sizeof(Cell))));
+    }
+    // All ones in the lanes from..to-1, zero elsewhere (from, to <= lanes).
+    static __m128i lanes_between(std::size_t from, std::size_t to) {
+        static constexpr std::uint8_t ones_then_zeros[32] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                                             0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                                             0xff, 0xff, 0xff, 0xff};
+        const auto below = [](std::size_t k) {
+            return load(ones_then_zeros + 16 - k * sizeof(Cell));
+        };
+        return _mm_andnot_si128(below(from), below(to));
+    }
+};
+
+// Rows first+1..first+rows (query tokens q[0..rows-1], rows <= lanes) as one vector that moves
+// along the anti-diagonals of the strip: at step t, lane r holds H(first+1+r, t-r). A lane needs
+// itself and the lane above it at the previous step (left and up) and the lane above it two
+// steps back (diagonal), so each step costs a dozen vector operations on a 5-operation chain for
+// `lanes` cells, and the bottom lane is written back to the row. Steps where a lane lies outside
+// columns 1..m (the first and last lanes-1 steps, and every step of a strip with fewer rows) put
+// the column-0 value in that lane instead: exact at column 0; past column m or below the strip no
+// kept cell reads the lane, and the local kernel's value there, 0, leaves the best unchanged.
+// on entry: H[j] = H(first, j) in lane form for j = 0..m, and H[m+1..m+lanes-1] are readable;
+// rev[lanes+k] = target[m-1-k] for k < m, with lanes readable cells on each side;
+// best = the best cell (lane form) of the rows above, in some lane.
 template <bool Local, class Token, class Cell>
-std::int64_t linear_score(std::span<const Token> query, std::span<const Token> target, Cell match,
-                          Cell mismatch, Cell gap) {
+void linear_strip(const Token* q, std::size_t rows, const typename SseCells<Cell>::Token* rev,
+                  std::size_t m, Cell* H, Cell match, Cell mismatch, Cell gap, __m128i& best) {
+    using V = SseCells<Cell>;
+    constexpr std::size_t L = V::lanes;
+    typename V::Token query_lanes[L] = {};
+    std::copy(q, q + rows, query_lanes);
+    const __m128i query = V::load(query_lanes);
+    Cell column0_lanes[L]; // lane r: H(first+1+r, 0)
+    const Cell corner = H[0];
+    Cell border = corner;
+    for (std::size_t r = 0; r < L; ++r) {
+        border = Local ? border : cell_add(border, gap);
+        column0_lanes[r] = border;
+    }
+    H[0] = column0_lanes[rows - 1];
+    const __m128i column0 = V::load(column0_lanes);
+    const __m128i vgap = V::splat(gap), vmismatch = V::splat(mismatch),
+                  vdelta = V::splat(static_cast<Cell>(match - mismatch)),
+                  zero [[maybe_unused]] = V::splat(V::to_lane(0));
+    const std::size_t steps = m + rows - 1;
+    // cur = the cells of step t-1; diag = the up neighbours of step t-1, the diagonal ones of t.
+    __m128i cur = column0, diag = V::shift_in(column0, corner);
+    const auto step = [&](auto masked, std::size_t t) {
+        const __m128i up = V::shift_in(cur, H[t]);
+        const __m128i same = V::equal(query, V::load(rev + L + m - t));
+        __m128i h = V::add(diag, V::add(vmismatch, _mm_and_si128(same, vdelta)));
+        if constexpr (Local)
+            h = V::max(h, zero);
+        // max(up, left) + gap = max(up + gap, left + gap): one add off the chain.
+        h = V::max(h, V::add(V::max(up, cur), vgap));
+        if constexpr (decltype(masked)::value) {
+            const __m128i inside = V::lanes_between(t > m ? t - m : 0, std::min(t, rows));
+            h = _mm_or_si128(_mm_and_si128(inside, h), _mm_andnot_si128(inside, column0));
+            if (t >= rows && t - rows < m) {
+                Cell spill[L];
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(spill), h);
+                H[t - rows + 1] = spill[rows - 1];
+            }
+        } else {
+            H[t - L + 1] = V::last(h);
+        }
+        if constexpr (Local)
+            best = V::max(best, h);
+        diag = up;
+        cur = h;
+    };
+    // Every lane lies inside the matrix at steps full_from..full_to, when the strip is full.
+    const std::size_t full_from = rows == L ? L : steps + 1, full_to = rows == L ? m : steps;
+    // on entry to each loop: cur and diag are those of step t-1, and H[1..t-rows] already hold
+    // the strip's bottom row.
+    std::size_t t = 1;
+    for (; t < std::min(full_from, steps + 1); ++t)
+        step(std::true_type{}, t);
+    for (; t <= full_to; ++t)
+        step(std::false_type{}, t);
+    for (; t <= steps; ++t)
+        step(std::true_type{}, t);
+}
+
+template <bool Local, class Token, class Cell>
+std::int64_t linear_score_strips(std::span<const Token> query, std::span<const Token> target,
+                                 Cell match, Cell mismatch, Cell gap) {
+    using V = SseCells<Cell>;
+    constexpr std::size_t L = V::lanes;
+    const std::size_t n = query.size(), m = target.size();
+    std::vector<Cell> row(m + L, V::to_lane(0));
+    if constexpr (!Local)
+        for (std::size_t j = 1; j <= m; ++j)
+            row[j] = cell_add(row[j - 1], gap);
+    std::vector<typename V::Token> rev(m + 2 * L, 0);
+    std::reverse_copy(target.begin(), target.end(), rev.begin() + L);
+    __m128i best = V::splat(V::to_lane(0));
+    // on entry: row = H(i, 0..m) in lane form; best as linear_strip takes it.
+    for (std::size_t i = 0; i < n; i += L)
+        linear_strip<Local>(query.data() + i, std::min(L, n - i), rev.data(), m, row.data(), match,
+                            mismatch, gap, best);
+    if constexpr (!Local)
+        return V::from_lane(row[m]);
+    Cell lanes[L];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), best);
+    Cell result = 0;
+    for (const Cell x : lanes)
+        result = std::max(result, V::from_lane(x));
+    return result;
+}
+#endif
+
+template <bool Local, class Token, class Cell>
+std::int64_t linear_score_rows(std::span<const Token> query, std::span<const Token> target,
+                               Cell match, Cell mismatch, Cell gap) {
     constexpr std::size_t block = 4;
     const std::size_t n = query.size(), m = target.size();
     std::vector<Cell> row(m + 1, 0);
@@ -80,6 +245,18 @@ std::int64_t linear_score(std::span<const Token> query, std::span<const Token> t
     for (; i < n; ++i)
         linear_rows<1, Local>(query.data() + i, target, row.data(), match, mismatch, gap, best);
     return Local ? best : row[m];
+}
+
+// H(i, j) = max(H(i-1, j) + gap, H(i-1, j-1) + s(i, j), H(i, j-1) + gap), floored at 0 when
+// Local; row 0 and column 0 are 0 (Local) or j x gap and i x gap (global).
+template <bool Local, class Token, class Cell>
+std::int64_t linear_score(std::span<const Token> query, std::span<const Token> target, Cell match,
+                          Cell mismatch, Cell gap) {
+#if defined(__SSE2__)
+    if constexpr (SseCells<Cell>::supported && sizeof(Token) <= sizeof(Cell))
+        return linear_score_strips<Local>(query, target, match, mismatch, gap);
+#endif
+    return linear_score_rows<Local>(query, target, match, mismatch, gap);
 }
 
 } // namespace detail
