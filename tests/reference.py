@@ -381,62 +381,46 @@ def jaro_winkler(a, b, prefix_weight=0.1, prefix_threshold=0.7, prefix_cap=4):
 # ---- CIGAR engines: Gotoh and linear full matrices with the traceback's tie rules ----
 
 
-def _plus(x, s):
-    """Minus infinity (None) is never extended."""
-    return None if x is None else x + s
-
-
-def _at_least(a, b):
-    """a >= b, None being minus infinity (two minus infinities tie)."""
-    return b is None or (a is not None and a >= b)
-
-
-def _below(a, b):
-    return not _at_least(a, b)
-
-
-def profile_affine_traceback(q, t, match, mismatch, gap_open, gap_extend, local):
-    """(cigar, score, query_start, query_end, target_start, target_end) of the Gotoh traceback:
-    ties to the diagonal, then Vert ("D"), then Horz ("I"); a tie between extending and opening
-    counts as extension; local ends at the first maximum in row-major order."""
+def _affine_matrix(q, t, match, mismatch, gap_open, gap_extend, local, band=None):
+    """H and the direction bytes of the Gotoh cell rule; with `band`, every cell outside
+    |i - j| <= band is minus infinity and has no byte."""
     n, m = len(q), len(t)
-    H = [[None] * (m + 1) for _ in range(n + 1)]
-    V = [[None] * (m + 1) for _ in range(n + 1)]
-    D = [[0] * (m + 1) for _ in range(n + 1)]
-    H[0][0] = 0
-    for j in range(1, m + 1):
-        H[0][j] = 0 if local else gap_open + (j - 1) * gap_extend
-        D[0][j] = 0 if local else (3 if j == 1 else 11)
+    inside = (lambda i, j: True) if band is None else (lambda i, j: abs(i - j) <= band)
+    H = [[NEG_INF] * (m + 1) for _ in range(n + 1)]
+    V = [[NEG_INF] * (m + 1) for _ in range(n + 1)]
+    D = [[None] * (m + 1) for _ in range(n + 1)]
+    for j in range(m + 1):
+        if inside(0, j):
+            H[0][j] = 0 if local or j == 0 else gap_open + (j - 1) * gap_extend
+            D[0][j] = 0 if local or j == 0 else (3 if j == 1 else 11)
     for i in range(1, n + 1):
-        H[i][0] = 0 if local else gap_open + (i - 1) * gap_extend
-        D[i][0] = 0 if local else (2 if i == 1 else 6)
-    best, end = 0, (0, 0)
-    for i in range(1, n + 1):
-        horz = None
+        if inside(i, 0):
+            H[i][0] = 0 if local else gap_open + (i - 1) * gap_extend
+            D[i][0] = 0 if local else (2 if i == 1 else 6)
+        horz = NEG_INF
         for j in range(1, m + 1):
-            open_v, ext_v = _plus(H[i - 1][j], gap_open), _plus(V[i - 1][j], gap_extend)
-            V[i][j] = ext_v if _at_least(ext_v, open_v) else open_v
-            open_h, ext_h = _plus(H[i][j - 1], gap_open), _plus(horz, gap_extend)
-            horz = ext_h if _at_least(ext_h, open_h) else open_h
-            value, code = _plus(H[i - 1][j - 1], match if q[i - 1] == t[j - 1] else mismatch), 1
-            if _below(value, V[i][j]):
+            if not inside(i, j):
+                horz = NEG_INF
+                continue
+            open_v, ext_v = H[i - 1][j] + gap_open, V[i - 1][j] + gap_extend
+            open_h, ext_h = H[i][j - 1] + gap_open, horz + gap_extend
+            V[i][j], horz = max(open_v, ext_v), max(open_h, ext_h)
+            value, code = H[i - 1][j - 1] + (match if q[i - 1] == t[j - 1] else mismatch), 1
+            if value < V[i][j]:
                 value, code = V[i][j], 2
-            if _below(value, horz):
+            if value < horz:
                 value, code = horz, 3
             if local and value <= 0:
                 value, code = 0, 0
             H[i][j] = value
-            D[i][j] = code | (4 if _at_least(ext_v, open_v) else 0) | (8 if _at_least(ext_h, open_h) else 0)
-            if local and value > best:
-                best, end = value, (i, j)
-    if local:
-        if best <= 0:
-            return ("", 0, 0, 0, 0, 0)
-        score = best
-    else:
-        end, score = (n, m), H[n][m]
-    i, j = end
+            D[i][j] = code | (4 if ext_v >= open_v else 0) | (8 if ext_h >= open_h else 0)
+    return H, D
+
+
+def _affine_walk(D, q, t, i, j, local, band=None):
+    """(text, stop row, stop column), or None when the walk leaves the band or the matrix."""
     ops, state = [], "H"
+    readable = lambda i, j: band is None or abs(i - j) <= band  # noqa: E731
     while (i, j) != (0, 0):
         if state == "H":
             if not local and i == 0:
@@ -445,8 +429,12 @@ def profile_affine_traceback(q, t, match, mismatch, gap_open, gap_extend, local)
             if not local and j == 0:
                 state = "D"
                 continue
+            if not readable(i, j):
+                return None
             code = D[i][j] & 3
             if code == 0:
+                if not local:
+                    return None
                 break
             if code == 1:
                 ops.append("=" if q[i - 1] == t[j - 1] else "X")
@@ -454,18 +442,48 @@ def profile_affine_traceback(q, t, match, mismatch, gap_open, gap_extend, local)
             else:
                 state = "D" if code == 2 else "I"
         elif state == "D":
-            d = D[i][j]
+            if i == 0 or not readable(i, j):
+                return None
+            byte = D[i][j]
             ops.append("D")
             i -= 1
-            if i == 0 or not d & 4:
+            if i == 0 or not byte & 4:
                 state = "H"
         else:
-            d = D[i][j]
+            if j == 0 or not readable(i, j):
+                return None
+            byte = D[i][j]
             ops.append("I")
             j -= 1
-            if j == 0 or not d & 8:
+            if j == 0 or not byte & 8:
                 state = "H"
-    return (cigar("".join(reversed(ops))), score, i, end[0], j, end[1])
+    return cigar("".join(reversed(ops))), i, j
+
+
+def _first_maximum(H):
+    """The local end cell: the first strict maximum above 0 in row-major order."""
+    best, end = 0, (0, 0)
+    for i in range(1, len(H)):
+        for j in range(1, len(H[0])):
+            if H[i][j] > best:
+                best, end = H[i][j], (i, j)
+    return best, end
+
+
+def profile_affine_traceback(q, t, match, mismatch, gap_open, gap_extend, local):
+    """(cigar, score, query_start, query_end, target_start, target_end) of the Gotoh traceback:
+    ties to the diagonal, then Vert ("D"), then Horz ("I"); a tie between extending and opening
+    counts as extension; local ends at the first maximum in row-major order."""
+    n, m = len(q), len(t)
+    H, D = _affine_matrix(q, t, match, mismatch, gap_open, gap_extend, local)
+    if local:
+        score, end = _first_maximum(H)
+        if score <= 0:
+            return ("", 0, 0, 0, 0, 0)
+    else:
+        end, score = (n, m), H[n][m]
+    text, i, j = _affine_walk(D, q, t, *end, local)
+    return (text, score, i, end[0], j, end[1])
 
 
 def profile_linear_traceback(q, t, match, mismatch, gap, local):
@@ -556,3 +574,105 @@ def cigar_digest(text):
     for c in data:
         h = ((h ^ c) * prime) % 2**64
     return ((h ^ len(data)) * prime) % 2**64
+
+
+# ---- banded affine traceback, Hirschberg and the linear-space local route ----
+
+
+def band_half_width(n, m):
+    longest = max(n, m)
+    base = 32 if longest <= 511 else min(longest // 16, 128)
+    return base + abs(n - m)
+
+
+def profile_affine_banded(q, t, match, mismatch, gap_open, gap_extend, local, expected):
+    """The banded traceback's result tuple, or None when the band is declined."""
+    n, m = len(q), len(t)
+    if local and expected <= 0:
+        return ("", 0, 0, 0, 0, 0)
+    v = band_half_width(n, m)
+    if v >= max(n, m):
+        return None
+    H, D = _affine_matrix(q, t, match, mismatch, gap_open, gap_extend, local, v)
+    best, end = _first_maximum(H) if local else (H[n][m], (n, m))
+    if best == NEG_INF or best != expected:
+        return None
+    walked = _affine_walk(D, q, t, *end, local, v)
+    if walked is None:
+        return None
+    text, i, j = walked
+    return (text, best, i, end[0], j, end[1])
+
+
+def profile_affine_driver(q, t, match, mismatch, gap_open, gap_extend, local, expected=None):
+    """The band with the expected score (the optimum unless given), else the full traceback."""
+    full = profile_affine_traceback(q, t, match, mismatch, gap_open, gap_extend, local)
+    banded = profile_affine_banded(
+        q, t, match, mismatch, gap_open, gap_extend, local, full[1] if expected is None else expected)
+    return full if banded is None else banded
+
+
+def _linear_global_rows(a, b, match, mismatch, gap):
+    """Rows 0 to len(a) of the global linear-gap scores of a against b."""
+    row = [k * gap for k in range(len(b) + 1)]
+    yield row
+    for r in range(1, len(a) + 1):
+        cur = [r * gap]
+        for k in range(1, len(b) + 1):
+            cur.append(max(row[k - 1] + (match if a[r - 1] == b[k - 1] else mismatch),
+                           row[k] + gap, cur[k - 1] + gap))
+        row = cur
+        yield row
+
+
+def linear_last_row(a, b, match, mismatch, gap):
+    *_, last = _linear_global_rows(a, b, match, mismatch, gap)
+    return last
+
+
+def hirschberg_ops(a, b, match, mismatch, gap):
+    """Operation string of the divide and conquer: base case at most 4096 cells or one query
+    token, split at the first column that maximises the two half scores."""
+    if not a:
+        return "I" * len(b)
+    if not b:
+        return "D" * len(a)
+    if len(a) * len(b) <= 4096 or len(a) == 1:
+        text = profile_linear_traceback(a, b, match, mismatch, gap, False)[0]
+        return "".join(op * count for op, count in parse_cigar(text))
+    h = len(a) // 2
+    forward = linear_last_row(a[:h], b, match, mismatch, gap)
+    reverse = linear_last_row(a[h:][::-1], b[::-1], match, mismatch, gap)
+    sums = [forward[k] + reverse[len(b) - k] for k in range(len(b) + 1)]
+    k = sums.index(max(sums))
+    return (hirschberg_ops(a[:h], b[:k], match, mismatch, gap)
+            + hirschberg_ops(a[h:], b[k:], match, mismatch, gap))
+
+
+def linear_space_local_cigar(q, t, match, mismatch, gap):
+    """The linear-space local route: the first best cell, the shortest query piece and then the
+    shortest target piece ending there that reach its score, aligned by Hirschberg; None when
+    that piece does not reach the score globally."""
+    best, ie, je = 0, 0, 0
+    prev = [0] * (len(t) + 1)
+    for i in range(1, len(q) + 1):
+        cur = [0]
+        for j in range(1, len(t) + 1):
+            cur.append(max(0, prev[j - 1] + (match if q[i - 1] == t[j - 1] else mismatch),
+                           prev[j] + gap, cur[j - 1] + gap))
+            if cur[j] > best:
+                best, ie, je = cur[j], i, j
+        prev = cur
+    if best <= 0:
+        return ""
+    # The first cell (r, k >= 1) in row-major order of the reversed prefixes that reaches it.
+    rows = _linear_global_rows(q[:ie][::-1], t[:je][::-1], match, mismatch, gap)
+    next(rows)
+    for r, row in enumerate(rows, 1):
+        if best in row[1:]:
+            k = row.index(best, 1)
+            piece_q, piece_t = q[ie - r:ie], t[je - k:je]
+            if linear_last_row(piece_q, piece_t, match, mismatch, gap)[-1] != best:
+                return None
+            return cigar(hirschberg_ops(piece_q, piece_t, match, mismatch, gap))
+    return None
