@@ -33,18 +33,12 @@ std::int64_t smith_waterman_farrar_score_core(const FarrarPreprocessed& record, 
     const std::span<const std::uint8_t> q(record.query_symbols), t(record.target_symbols);
     if (const auto closed = smith_waterman_score_closed_form(q, t, match, mismatch, gap))
         return *closed;
-    switch (record.score_width) {
-    case 8:
-    case 16:
-    case 32:
-    case 64: break;
-    default: raise_runtime_error("unsupported Farrar score width");
-    }
-    return with_cell_type(record.score_width, [&](auto type) {
-        using Cell = typename decltype(type)::type;
-        return smith_waterman_linear_score(q, t, narrow<Cell>(match), narrow<Cell>(mismatch),
-                                           narrow<Cell>(gap));
-    });
+    return with_checked_cell_type(
+        record.score_width, "unsupported Farrar score width", [&](auto type) {
+            using Cell = typename decltype(type)::type;
+            return smith_waterman_linear_score(q, t, narrow<Cell>(match), narrow<Cell>(mismatch),
+                                               narrow<Cell>(gap));
+        });
 }
 
 std::int64_t farrar_pair_score(nb::handle query, nb::handle target, const AlignmentArgs& args) {

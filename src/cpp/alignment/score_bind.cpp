@@ -25,14 +25,7 @@ using Score = IntArg<std::int64_t>;
 // kernel width; the cell type is the signed type of that width.
 template <class F>
 std::int64_t on_kernel_tokens(const PreparedPair& pair, F&& cell) {
-    switch (pair.kernel_width) {
-    case 8:
-    case 16:
-    case 32:
-    case 64: break;
-    default: raise_runtime_error("unsupported kernel width");
-    }
-    return with_cell_type(pair.kernel_width, [&](auto type) {
+    return with_checked_cell_type(pair.kernel_width, "unsupported kernel width", [&](auto type) {
         using Token = std::make_unsigned_t<typename decltype(type)::type>;
         const std::span<const Token> q(std::get<std::vector<Token>>(pair.query_tokens));
         const std::span<const Token> t(std::get<std::vector<Token>>(pair.target_tokens));

@@ -34,13 +34,7 @@ using Score = IntArg<std::int64_t>;
 // bounded by the pair's score bound, which the width holds, so no kernel tests for overflow.
 template <class F>
 decltype(auto) with_profile_cell(unsigned width, F&& f) {
-    switch (width) {
-    case 8:
-    case 16:
-    case 32:
-    case 64: return with_cell_type(width, std::forward<F>(f));
-    }
-    raise_runtime_error("unsupported profile traceback width");
+    return with_checked_cell_type(width, "unsupported profile traceback width", std::forward<F>(f));
 }
 
 // Scores narrowed to the cell keep their low bits: exact whenever a side is non-empty, and
@@ -205,13 +199,9 @@ PreparedAffineCigar prepare_affine_cigar(nb::handle query, nb::handle target, Sc
     std::int64_t score;
     {
         const PreparedPair pair = preprocess(query, target, s, a.width);
-        switch (pair.kernel_width) {
-        case 8:
-        case 16:
-        case 32:
-        case 64: break;
-        default: raise_runtime_error("unsupported kernel width");
-        }
+        if (pair.kernel_width != 8 && pair.kernel_width != 16 && pair.kernel_width != 32 &&
+            pair.kernel_width != 64)
+            raise_runtime_error("unsupported kernel width");
         const AffineScores scores{s.match, s.mismatch, s.gap_open, s.gap_extend};
         score = visit_token_pair(pair, "prepared affine CIGAR: mismatched token widths",
                                  [&](auto q, auto t) {
