@@ -22,6 +22,17 @@ CALLS = {
 }
 
 
+# The registry knows objects by address and keeps entries after they are freed, so a function
+# registered here must stay alive: a later, unregistered object at its address would be found.
+REGISTERED = []
+
+
+def fresh_scorer():
+    fn = lambda q, t: None  # noqa: E731
+    REGISTERED.append(fn)
+    return fn
+
+
 class Scorer(enum.IntEnum):
     LEVENSHTEIN = 0
 
@@ -46,7 +57,7 @@ def test_integer_scorer_out_of_range(name, scorer):
 def test_registered_functions(name):
     with pytest.raises(NotImplementedError):
         CALLS[name](m.levenshtein_scores)
-    fn = lambda q, t: None  # noqa: E731
+    fn = fresh_scorer()
     with pytest.raises(ValueError) as e:
         CALLS[name](fn)
     assert str(e.value) == UNKNOWN[name]
@@ -91,7 +102,7 @@ def test_accepted_keyword_arguments():
 
 
 def test_reregistering_keeps_the_last_id():
-    fn = lambda: None  # noqa: E731
+    fn = fresh_scorer()
     m._register_scorer(fn, 1)
     m._register_scorer(fn, -7)
     with pytest.raises(NotImplementedError):
