@@ -164,9 +164,9 @@ void affine_fill_rows(Codes query, Codes target, const AffineCellScores<Cell>& s
 // m+lanes-1; rev[lanes+k] = target[m-1-k] for k < m, with lanes readable cells on each side.
 template <bool Local, class Cell>
 void affine_strip(const std::uint8_t* q, std::size_t rows,
-                  const typename backend_generic::detail::SseCells<Cell>::Token* rev,
-                  std::size_t m, Cell* H, Cell* E, Cell first_row_border,
-                  const AffineCellScores<Cell>& sc, __m128i& best_so_far) {
+                  const typename backend_generic::detail::SseCells<Cell>::Token* rev, std::size_t m,
+                  Cell* H, Cell* E, Cell first_row_border, const AffineCellScores<Cell>& sc,
+                  __m128i& best_so_far) {
     using V = backend_generic::detail::SseCells<Cell>;
     constexpr std::size_t L = V::lanes;
     typename V::Token query_lanes[L] = {};
@@ -242,8 +242,8 @@ std::int64_t affine_score_strips(Codes query, Codes target, const AffineCellScor
     std::reverse_copy(target.begin(), target.end(), rev.begin() + L);
     __m128i best = V::splat(V::to_lane(0));
     for (std::size_t i = 0; i < n; i += L)
-        affine_strip<Local>(query.data() + i, std::min(L, n - i), rev.data(), m, H.data(),
-                            E.data(), Local ? Cell{0} : border_gap(i + 1, sc), sc, best);
+        affine_strip<Local>(query.data() + i, std::min(L, n - i), rev.data(), m, H.data(), E.data(),
+                            Local ? Cell{0} : border_gap(i + 1, sc), sc, best);
     if constexpr (Local)
         return V::largest(best); // best starts at 0
     else
