@@ -4,6 +4,7 @@ import pytest
 from hypothesis import example, given
 from hypothesis import strategies as st
 from reference import (
+    affine_alignment_score,
     profile_affine_traceback,
     cigar_digest,
     cigar,
@@ -150,6 +151,39 @@ def test_affine_full_matches_reference(q, tg, scores, local, width):
     assert full(local, q, tg, scores, width) == expected
     assert t.affine_engine("score", local, q, tg, *scores, width) == expected[1]
     check_replay(expected, q, tg, scores, scores[2], scores[3])
+
+
+# Lengths around the vector groups of the score pass (16 rows of 8-bit cells, 8 of 16-bit ones).
+GROUP_LENGTHS = [0, 1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 47, 48, 49]
+
+
+@st.composite
+def scores_at_the_limit(draw, n, m, limit):
+    """Scores whose largest magnitude is the most that `limit` allows for n + m tokens."""
+    k = limit // max(n + m, 1)
+    edge = st.one_of(st.just(k), st.just(-k), st.integers(-k, k))
+    return draw(st.integers(1, k)), draw(edge), draw(edge), draw(edge)
+
+
+@st.composite
+def score_pass_case(draw):
+    n, m = draw(st.sampled_from(GROUP_LENGTHS)), draw(st.sampled_from(GROUP_LENGTHS))
+    symbol = st.sampled_from([0, 1, 2, 255])
+    q = draw(st.lists(symbol, min_size=n, max_size=n))
+    tg = draw(st.lists(symbol, min_size=m, max_size=m))
+    return q, tg, draw(scores_at_the_limit(n, m, draw(st.sampled_from([127, 32767]))))
+
+
+@given(score_pass_case(), st.booleans())
+@example(([0] * 63, [0] * 64, (1, -1, -1, -1)), True)  # bound 127, best 63
+@example(([0] * 8, [1] * 7, (8, -8, -8, -8)), False)  # bound 120: the all-gap path reaches it
+@example(([0] * 33, [1] * 16, (668, -668, 668, -668)), False)  # a positive open at 16 bits
+@example(([1] * 17, [1] * 16, (3, -3, -3, 3)), True)  # a positive extension at 8 bits
+def test_affine_score_pass_at_every_width(case, local):
+    q, tg, scores = case
+    expected = affine_alignment_score(q, tg, *scores, local=local)
+    for width in widths_for(len(q), len(tg), *scores):
+        assert t.affine_engine("score", local, q, tg, *scores, width) == expected, width
 
 
 def test_minus_infinity_is_the_cell_minimum_at_8_bits():

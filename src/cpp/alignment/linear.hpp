@@ -3,15 +3,13 @@
 // the caller chose it from the score bound, so no sum formed here leaves Cell's range.
 #pragma once
 
+#include "alignment/sse_cells.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <span>
 #include <type_traits>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace quendal_seqs::backend_generic {
 
@@ -68,68 +66,6 @@ void linear_rows(const Token* a, std::span<const Token> target, Cell* H, Cell ma
 }
 
 #if defined(__SSE2__)
-// The SSE2 operations on 16 bytes of cells that the strip kernel needs. 8-bit cells are kept in
-// lane form, their sign bit flipped, since SSE2 has an unsigned byte max but no signed one: the
-// flip keeps the order and commutes with wrapping sums (flip(x) + d = flip(x + d)). SSE2 has no
-// max for 32- and 64-bit lanes, so those widths keep the scalar rows.
-template <class Cell>
-struct SseCells {
-    static constexpr bool supported = sizeof(Cell) <= 2;
-    static constexpr std::size_t lanes = 16 / sizeof(Cell);
-    using Token = std::make_unsigned_t<Cell>; // tokens are widened to the lane width
-
-    static Cell to_lane(Cell x) {
-        if constexpr (sizeof(Cell) == 1)
-            return static_cast<Cell>(x ^ 0x80);
-        else
-            return x;
-    }
-    static Cell from_lane(Cell x) { return to_lane(x); }
-    static __m128i load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-    static __m128i splat(Cell x) {
-        if constexpr (sizeof(Cell) == 1)
-            return _mm_set1_epi8(x);
-        else
-            return _mm_set1_epi16(x);
-    }
-    static __m128i add(__m128i a, __m128i b) {
-        if constexpr (sizeof(Cell) == 1)
-            return _mm_add_epi8(a, b);
-        else
-            return _mm_add_epi16(a, b);
-    }
-    static __m128i max(__m128i a, __m128i b) {
-        if constexpr (sizeof(Cell) == 1)
-            return _mm_max_epu8(a, b);
-        else
-            return _mm_max_epi16(a, b);
-    }
-    static __m128i equal(__m128i a, __m128i b) {
-        if constexpr (sizeof(Cell) == 1)
-            return _mm_cmpeq_epi8(a, b);
-        else
-            return _mm_cmpeq_epi16(a, b);
-    }
-    // Lane r of the result is lane r-1 of v; lane 0 is x.
-    static __m128i shift_in(__m128i v, Cell x) {
-        return _mm_or_si128(_mm_slli_si128(v, sizeof(Cell)),
-                            _mm_cvtsi32_si128(static_cast<Token>(x)));
-    }
-    static Cell last(__m128i v) {
-        return static_cast<Cell>(_mm_cvtsi128_si32(_mm_srli_si128(v, 16 - sizeof(Cell))));
-    }
-    // All ones in the lanes from..to-1, zero elsewhere (from, to <= lanes).
-    static __m128i lanes_between(std::size_t from, std::size_t to) {
-        static constexpr std::uint8_t ones_then_zeros[32] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
-                                                             0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
-                                                             0xff, 0xff, 0xff, 0xff};
-        const auto below = [](std::size_t k) {
-            return load(ones_then_zeros + 16 - k * sizeof(Cell));
-        };
-        return _mm_andnot_si128(below(from), below(to));
-    }
-};
-
 // Rows first+1..first+rows (query tokens q[0..rows-1], rows <= lanes) as one vector that moves
 // along the anti-diagonals of the strip: at step t, lane r holds H(first+1+r, t-r). A lane needs
 // itself and the lane above it at the previous step (left and up) and the lane above it two
@@ -161,7 +97,6 @@ void linear_strip(const Token* q, std::size_t rows, const typename SseCells<Cell
     const __m128i vgap = V::splat(gap), vmismatch = V::splat(mismatch),
                   vdelta = V::splat(static_cast<Cell>(match - mismatch)),
                   zero [[maybe_unused]] = V::splat(V::to_lane(0));
-    const std::size_t steps = m + rows - 1;
     // cur = the cells of step t-1; diag = the up neighbours of step t-1, the diagonal ones of t.
     __m128i cur = column0, diag = V::shift_in(column0, corner);
     const auto step = [&](auto masked, std::size_t t) {
@@ -174,12 +109,9 @@ void linear_strip(const Token* q, std::size_t rows, const typename SseCells<Cell
         h = V::max(h, V::add(V::max(up, cur), vgap));
         if constexpr (decltype(masked)::value) {
             const __m128i inside = V::lanes_between(t > m ? t - m : 0, std::min(t, rows));
-            h = _mm_or_si128(_mm_and_si128(inside, h), _mm_andnot_si128(inside, column0));
-            if (t >= rows && t - rows < m) {
-                Cell spill[L];
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(spill), h);
-                H[t - rows + 1] = spill[rows - 1];
-            }
+            h = V::select(inside, h, column0);
+            if (t >= rows && t - rows < m)
+                H[t - rows + 1] = V::lane(h, rows - 1);
         } else {
             H[t - L + 1] = V::last(h);
         }
@@ -188,17 +120,9 @@ void linear_strip(const Token* q, std::size_t rows, const typename SseCells<Cell
         diag = up;
         cur = h;
     };
-    // Every lane lies inside the matrix at steps full_from..full_to, when the strip is full.
-    const std::size_t full_from = rows == L ? L : steps + 1, full_to = rows == L ? m : steps;
-    // on entry to each loop: cur and diag are those of step t-1, and H[1..t-rows] already hold
+    // on entry to each step: cur and diag are those of step t-1, and H[1..t-rows] already hold
     // the strip's bottom row.
-    std::size_t t = 1;
-    for (; t < std::min(full_from, steps + 1); ++t)
-        step(std::true_type{}, t);
-    for (; t <= full_to; ++t)
-        step(std::false_type{}, t);
-    for (; t <= steps; ++t)
-        step(std::true_type{}, t);
+    for_each_strip_step<L>(rows, m, step);
 }
 
 template <bool Local, class Token, class Cell>
@@ -220,12 +144,7 @@ std::int64_t linear_score_strips(std::span<const Token> query, std::span<const T
                             mismatch, gap, best);
     if constexpr (!Local)
         return V::from_lane(row[m]);
-    Cell lanes[L];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), best);
-    Cell result = 0;
-    for (const Cell x : lanes)
-        result = std::max(result, V::from_lane(x));
-    return result;
+    return V::largest(best); // best starts at 0
 }
 #endif
 

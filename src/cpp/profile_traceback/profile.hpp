@@ -4,13 +4,17 @@
 // which keeps every real value within +-(max - 1): the minimum stands only for minus infinity.
 #pragma once
 
+#include "alignment/sse_cells.hpp"
 #include "profile_traceback/runs.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace quendal_seqs::profile_traceback {
@@ -145,12 +149,120 @@ void affine_fill_rows(Codes query, Codes target, const AffineCellScores<Cell>& s
     }
 }
 
-// The optimal score only: four rows, no direction bytes.
+#if defined(__SSE2__)
+// The score pass of affine_fill_rows over anti-diagonal strips of `lanes` rows (the model is the
+// linear-gap strip kernel): at step t, lane r holds the cells (first+1+r, t-r), from lane r at
+// step t-1 (left), lane r-1 at step t-1 (up) and lane r-1 at step t-2 (diagonal). The gap states
+// are kept pre-extended, E = Vert + gap_extend and F = Horz + gap_extend, so that
+// Vert = max(H_up + gap_open, E_up) and the only minus infinities, Vert on row 0 and Horz on
+// column 0, are stored as such and never extended: every other value is a real alignment score
+// within the cell range, so the wrapping sums are exact. (E and F of the last row and column
+// may wrap; nothing reads them.) Outside columns 1..m a lane gets the column-0 values, H(i, 0)
+// and F = minus infinity: exact at column 0, unread by kept cells elsewhere, and 0 in a local
+// kernel, which leaves the best unchanged.
+// on entry: H[j], E[j] = H(first, j), E(first, j) in lane form for j = 0..m, both readable up to
+// m+lanes-1; rev[lanes+k] = target[m-1-k] for k < m, with lanes readable cells on each side.
+template <bool Local, class Cell>
+void affine_strip(const std::uint8_t* q, std::size_t rows,
+                  const typename backend_generic::detail::SseCells<Cell>::Token* rev, std::size_t m,
+                  Cell* H, Cell* E, Cell first_row_border, const AffineCellScores<Cell>& sc,
+                  __m128i& best_so_far) {
+    using V = backend_generic::detail::SseCells<Cell>;
+    constexpr std::size_t L = V::lanes;
+    typename V::Token query_lanes[L] = {};
+    std::copy(q, q + rows, query_lanes);
+    const __m128i query = V::load(query_lanes);
+    // lane r: H(first+1+r, 0), from first_row_border = H(first+1, 0); lanes below the strip
+    // repeat its last row.
+    Cell column0_lanes[L];
+    Cell border = first_row_border;
+    for (std::size_t r = 0; r < L; ++r) {
+        column0_lanes[r] = V::to_lane(border);
+        if (!Local && r + 1 < rows)
+            border = static_cast<Cell>(border + sc.gap_extend);
+    }
+    const Cell corner = H[0];
+    H[0] = column0_lanes[rows - 1];
+    const __m128i column0 = V::load(column0_lanes);
+    const __m128i minus_infinity = V::splat(V::to_lane(CellTraits<Cell>::minus_infinity));
+    const __m128i open = V::splat(sc.gap_open), extend = V::splat(sc.gap_extend),
+                  mismatch = V::splat(sc.mismatch),
+                  delta = V::splat(static_cast<Cell>(sc.match - sc.mismatch)),
+                  zero [[maybe_unused]] = V::splat(V::to_lane(0));
+    // A local copy: the row stores may alias the caller's vector, which would keep it in memory.
+    __m128i best = best_so_far;
+    // h, e, f = the cells of step t-1; diag = the up neighbours of step t-1, the diagonal ones
+    // of step t.
+    __m128i h = column0, e = minus_infinity, f = minus_infinity,
+            diag = V::shift_in(column0, corner);
+    const auto step = [&](auto masked, std::size_t t) {
+        const __m128i up = V::shift_in(h, H[t]), e_up = V::shift_in(e, E[t]);
+        const __m128i same = V::equal(query, V::load(rev + L + m - t));
+        __m128i next = V::add(diag, V::add(mismatch, _mm_and_si128(same, delta)));
+        if constexpr (Local)
+            next = V::max(next, zero);
+        const __m128i vert = V::max(V::add(up, open), e_up);
+        const __m128i horz = V::max(V::add(h, open), f);
+        next = V::max(V::max(next, vert), horz);
+        e = V::add(vert, extend);
+        f = V::add(horz, extend);
+        if constexpr (decltype(masked)::value) {
+            const __m128i inside = V::lanes_between(t > m ? t - m : 0, std::min(t, rows));
+            next = V::select(inside, next, column0);
+            f = V::select(inside, f, minus_infinity);
+            if (t >= rows && t - rows < m) {
+                H[t - rows + 1] = V::lane(next, rows - 1);
+                E[t - rows + 1] = V::lane(e, rows - 1);
+            }
+        } else {
+            H[t - L + 1] = V::last(next);
+            E[t - L + 1] = V::last(e);
+        }
+        if constexpr (Local)
+            best = V::max(best, next);
+        diag = up;
+        h = next;
+    };
+    backend_generic::detail::for_each_strip_step<L>(rows, m, step);
+    best_so_far = best;
+}
+
+// n, m >= 1.
+template <bool Local, class Cell>
+std::int64_t affine_score_strips(Codes query, Codes target, const AffineCellScores<Cell>& sc) {
+    using V = backend_generic::detail::SseCells<Cell>;
+    constexpr std::size_t L = V::lanes;
+    const std::size_t n = query.size(), m = target.size();
+    std::vector<Cell> H(m + L, V::to_lane(0)),
+        E(m + L, V::to_lane(CellTraits<Cell>::minus_infinity));
+    if constexpr (!Local)
+        for (std::size_t j = 1; j <= m; ++j)
+            H[j] = V::to_lane(border_gap(j, sc));
+    std::vector<typename V::Token> rev(m + 2 * L, 0);
+    std::reverse_copy(target.begin(), target.end(), rev.begin() + L);
+    __m128i best = V::splat(V::to_lane(0));
+    for (std::size_t i = 0; i < n; i += L)
+        affine_strip<Local>(query.data() + i, std::min(L, n - i), rev.data(), m, H.data(), E.data(),
+                            Local ? Cell{0} : border_gap(i + 1, sc), sc, best);
+    if constexpr (Local)
+        return V::largest(best); // best starts at 0
+    else
+        return V::from_lane(H[m]);
+}
+#endif
+
+// The optimal score only, no direction bytes: vector strips for 8- and 16-bit cells, four
+// rolling rows otherwise.
 template <bool Local, class Cell>
 std::int64_t affine_profile_score(Codes query, Codes target, const AffineCellScores<Cell>& sc) {
     const std::uint64_t n = query.size(), m = target.size();
     if (Local && (n == 0 || m == 0))
         return 0;
+#if defined(__SSE2__)
+    if constexpr (backend_generic::detail::SseCells<Cell>::supported)
+        if (n != 0 && m != 0)
+            return affine_score_strips<Local>(query, target, sc);
+#endif
     AffineRows<Cell> rows(m);
     set_row0<Local>(rows, m, sc);
     Cell best = 0;
