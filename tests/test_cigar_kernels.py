@@ -8,6 +8,8 @@ from reference import (
     profile_affine_traceback,
     cigar_digest,
     cigar,
+    hirschberg_ops,
+    linear_last_row,
     profile_linear_traceback,
     parse_cigar,
     replay_cigar,
@@ -381,6 +383,34 @@ def test_last_row_pass():
     assert fwd[-1] == profile_linear_traceback(q, tg, 2, -1, -2, False)[1]
     rev = t.linear_last_row(q, tg, 2, -1, -2, 16, reversed=True)
     assert rev == t.linear_last_row(q[::-1], tg[::-1], 2, -1, -2, 16)
+
+
+STRIP_EDGES = [1, 7, 8, 9, 15, 16, 17, 33]
+
+
+@pytest.mark.parametrize("n", STRIP_EDGES)
+@pytest.mark.parametrize("reversed_", [False, True])
+def test_last_row_pass_around_vector_heights(n, reversed_):
+    # Rows go through the vector kernels in groups of 8 or 16, columns along anti-diagonals.
+    for m_ in [0, *STRIP_EDGES]:
+        q = [(3 * k + k // 5) % 4 for k in range(n)]
+        tg = [(k * k + 1) % 4 for k in range(m_)]
+        for scores in [(2, -1, -2), (1, -3, 0), (5, -5, -4)]:
+            exp = linear_last_row(q[::-1], tg[::-1], *scores) if reversed_ else (
+                linear_last_row(q, tg, *scores))
+            for width in widths_for(n, m_, *scores):
+                assert t.linear_last_row(q, tg, *scores, width, reversed=reversed_) == exp
+
+
+@pytest.mark.parametrize("n", [65, 129])
+def test_hirschberg_text_at_vector_heights(n):
+    # Splits land on reversed windows that start inside the sequences.
+    q = [(5 * k + k // 3) % 4 for k in range(n)]
+    tg = [q[k] if k % 11 else (q[k] + 1) % 4 for k in range(n)] + [2] * 17
+    for scores in [(2, -1, -1), (1, -2, 0)]:
+        for width in widths_for(n, len(tg), *scores):
+            assert t.linear_engine("hirschberg", q, tg, *scores, width) == hirschberg_ops(
+                q, tg, *scores)
 
 
 @given(related_pair(max_len=150), linear_scores, st.sampled_from(WIDTHS))

@@ -125,25 +125,40 @@ void linear_strip(const Token* q, std::size_t rows, const typename SseCells<Cell
     for_each_strip_step<L>(rows, m, step);
 }
 
-template <bool Local, class Token, class Cell>
-std::int64_t linear_score_strips(std::span<const Token> query, std::span<const Token> target,
-                                 Cell match, Cell mismatch, Cell gap) {
+// The strips over the whole query: row ends as H(n, 0..m) in lane form (m + lanes cells, the
+// tail scratch); returns the best cell (lane form) in some lane. target(k) = target token k,
+// 1-based, so that callers with a reversed view need no copy.
+template <bool Local, class Token, class Cell, class Target>
+__m128i linear_strips(std::span<const Token> query, std::size_t m, Target&& target, Cell match,
+                      Cell mismatch, Cell gap, std::vector<Cell>& row) {
     using V = SseCells<Cell>;
     constexpr std::size_t L = V::lanes;
-    const std::size_t n = query.size(), m = target.size();
-    std::vector<Cell> row(m + L, V::to_lane(0));
+    const std::size_t n = query.size();
+    row.assign(m + L, V::to_lane(0));
     if constexpr (!Local)
         for (std::size_t j = 1; j <= m; ++j)
             row[j] = cell_add(row[j - 1], gap);
     std::vector<typename V::Token> rev(m + 2 * L, 0);
-    std::reverse_copy(target.begin(), target.end(), rev.begin() + L);
+    for (std::size_t k = 0; k < m; ++k)
+        rev[L + k] = static_cast<typename V::Token>(target(m - k));
     __m128i best = V::splat(V::to_lane(0));
     // on entry: row = H(i, 0..m) in lane form; best as linear_strip takes it.
     for (std::size_t i = 0; i < n; i += L)
         linear_strip<Local>(query.data() + i, std::min(L, n - i), rev.data(), m, row.data(), match,
                             mismatch, gap, best);
+    return best;
+}
+
+template <bool Local, class Token, class Cell>
+std::int64_t linear_score_strips(std::span<const Token> query, std::span<const Token> target,
+                                 Cell match, Cell mismatch, Cell gap) {
+    using V = SseCells<Cell>;
+    std::vector<Cell> row;
+    const __m128i best = linear_strips<Local>(
+        query, target.size(), [&](std::size_t k) { return target[k - 1]; }, match, mismatch, gap,
+        row);
     if constexpr (!Local)
-        return V::from_lane(row[m]);
+        return V::from_lane(row[target.size()]);
     return V::largest(best); // best starts at 0
 }
 #endif

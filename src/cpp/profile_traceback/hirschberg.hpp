@@ -4,10 +4,12 @@
 // width keeps every value, F + R sums included, inside it.
 #pragma once
 
+#include "alignment/linear.hpp"
 #include "profile_traceback/profile.hpp"
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,20 @@ std::string linear_profile_cigar_full(Codes query, Codes target, const LinearCel
 template <class Cell>
 void needleman_wunsch_linear_last_row(SequenceWindow A, SequenceWindow B,
                                       const LinearCellScores<Cell>& sc, std::vector<Cell>& out) {
+#if defined(__SSE2__)
+    if constexpr (backend_generic::detail::SseCells<Cell>::supported) {
+        using V = backend_generic::detail::SseCells<Cell>;
+        const std::vector<std::uint8_t> a = A.codes();
+        const std::uint64_t m = B.size();
+        backend_generic::detail::linear_strips<false>(
+            std::span<const std::uint8_t>(a), m, [&](std::uint64_t k) { return B[k]; }, sc.match,
+            sc.mismatch, sc.gap, out);
+        out.resize(m + 1);
+        for (Cell& x : out)
+            x = V::from_lane(x);
+        return;
+    }
+#endif
     out.resize(B.size() + 1);
     linear_global_row0(out, sc);
     if (A.size() == 0)
