@@ -10,6 +10,7 @@ from reference import (
     cigar,
     hirschberg_ops,
     linear_last_row,
+    linear_space_local_cigar,
     profile_linear_traceback,
     parse_cigar,
     replay_cigar,
@@ -411,6 +412,18 @@ def test_hirschberg_text_at_vector_heights(n):
         for width in widths_for(n, len(tg), *scores):
             assert t.linear_engine("hirschberg", q, tg, *scores, width) == hirschberg_ops(
                 q, tg, *scores)
+
+
+@pytest.mark.parametrize("n", STRIP_EDGES)
+def test_trade_text_around_vector_heights(n):
+    # A repeated motif puts equal best cells in many row groups: the first one must win.
+    for m_ in [1, 8, 17, 40]:
+        q = [k % 3 for k in range(n)]
+        tg = [k % 3 for k in range(m_)]
+        for scores in [(2, -1, -1), (1, -2, 0)]:
+            for width in widths_for(n, m_, *scores):
+                assert t.linear_engine("trade", q, tg, *scores, width) == (
+                    linear_space_local_cigar(q, tg, *scores))
 
 
 @given(related_pair(max_len=150), linear_scores, st.sampled_from(WIDTHS))

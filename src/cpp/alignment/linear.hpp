@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace quendal_seqs::backend_generic {
@@ -66,6 +67,10 @@ void linear_rows(const Token* a, std::span<const Token> target, Cell* H, Cell ma
 }
 
 #if defined(__SSE2__)
+struct no_strip_hook {
+    void operator()(std::size_t, const auto&, __m128i&) const {}
+};
+
 // Rows first+1..first+rows (query tokens q[0..rows-1], rows <= lanes) as one vector that moves
 // along the anti-diagonals of the strip: at step t, lane r holds H(first+1+r, t-r). A lane needs
 // itself and the lane above it at the previous step (left and up) and the lane above it two
@@ -127,10 +132,11 @@ void linear_strip(const Token* q, std::size_t rows, const typename SseCells<Cell
 
 // The strips over the whole query: row ends as H(n, 0..m) in lane form (m + lanes cells, the
 // tail scratch); returns the best cell (lane form) in some lane. target(k) = target token k,
-// 1-based, so that callers with a reversed view need no copy.
-template <bool Local, class Token, class Cell, class Target>
+// 1-based, so that callers with a reversed view need no copy. between(i, row, best) runs before
+// the strip of rows i+1.. and once after the last (i = n), where row = H(i, 0..m).
+template <bool Local, class Token, class Cell, class Target, class Between>
 __m128i linear_strips(std::span<const Token> query, std::size_t m, Target&& target, Cell match,
-                      Cell mismatch, Cell gap, std::vector<Cell>& row) {
+                      Cell mismatch, Cell gap, std::vector<Cell>& row, Between&& between) {
     using V = SseCells<Cell>;
     constexpr std::size_t L = V::lanes;
     const std::size_t n = query.size();
@@ -143,9 +149,12 @@ __m128i linear_strips(std::span<const Token> query, std::size_t m, Target&& targ
         rev[L + k] = static_cast<typename V::Token>(target(m - k));
     __m128i best = V::splat(V::to_lane(0));
     // on entry: row = H(i, 0..m) in lane form; best as linear_strip takes it.
-    for (std::size_t i = 0; i < n; i += L)
+    for (std::size_t i = 0; i < n; i += L) {
+        between(i, std::as_const(row), best);
         linear_strip<Local>(query.data() + i, std::min(L, n - i), rev.data(), m, row.data(), match,
                             mismatch, gap, best);
+    }
+    between(n, std::as_const(row), best);
     return best;
 }
 
@@ -156,7 +165,7 @@ std::int64_t linear_score_strips(std::span<const Token> query, std::span<const T
     std::vector<Cell> row;
     const __m128i best = linear_strips<Local>(
         query, target.size(), [&](std::size_t k) { return target[k - 1]; }, match, mismatch, gap,
-        row);
+        row, no_strip_hook{});
     if constexpr (!Local)
         return V::from_lane(row[target.size()]);
     return V::largest(best); // best starts at 0

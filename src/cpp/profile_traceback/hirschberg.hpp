@@ -145,7 +145,8 @@ void needleman_wunsch_linear_last_row(SequenceWindow A, SequenceWindow B,
         const std::uint64_t m = B.size();
         backend_generic::detail::linear_strips<false>(
             std::span<const std::uint8_t>(a), m, [&](std::uint64_t k) { return B[k]; }, sc.match,
-            sc.mismatch, sc.gap, out);
+            sc.mismatch, sc.gap, out,
+            backend_generic::detail::no_strip_hook{});
         out.resize(m + 1);
         for (Cell& x : out)
             x = V::from_lane(x);
