@@ -68,7 +68,7 @@ void linear_rows(const Token* a, std::span<const Token> target, Cell* H, Cell ma
 
 #if defined(__SSE2__)
 struct no_strip_hook {
-    void operator()(std::size_t, const auto&, __m128i&) const {}
+    bool operator()(std::size_t, const auto&, __m128i&) const { return true; }
 };
 
 // Rows first+1..first+rows (query tokens q[0..rows-1], rows <= lanes) as one vector that moves
@@ -81,8 +81,9 @@ struct no_strip_hook {
 // kept cell reads the lane, and the local kernel's value there, 0, leaves the best unchanged.
 // on entry: H[j] = H(first, j) in lane form for j = 0..m, and H[m+1..m+lanes-1] are readable;
 // rev[lanes+k] = target[m-1-k] for k < m, with lanes readable cells on each side;
-// best = the best cell (lane form) of the rows above, in some lane.
-template <bool Local, class Token, class Cell>
+// best = the best cell (lane form) of the rows above, in some lane, kept when Track (always when
+// Local; a global strip's outside lanes hold column-0 values).
+template <bool Local, bool Track = Local, class Token, class Cell>
 void linear_strip(const Token* q, std::size_t rows, const typename SseCells<Cell>::Token* rev,
                   std::size_t m, Cell* H, Cell match, Cell mismatch, Cell gap, __m128i& best) {
     using V = SseCells<Cell>;
@@ -120,7 +121,7 @@ void linear_strip(const Token* q, std::size_t rows, const typename SseCells<Cell
         } else {
             H[t - L + 1] = V::last(h);
         }
-        if constexpr (Local)
+        if constexpr (Track)
             best = V::max(best, h);
         diag = up;
         cur = h;
@@ -133,8 +134,9 @@ void linear_strip(const Token* q, std::size_t rows, const typename SseCells<Cell
 // The strips over the whole query: row ends as H(n, 0..m) in lane form (m + lanes cells, the
 // tail scratch); returns the best cell (lane form) in some lane. target(k) = target token k,
 // 1-based, so that callers with a reversed view need no copy. between(i, row, best) runs before
-// the strip of rows i+1.. and once after the last (i = n), where row = H(i, 0..m).
-template <bool Local, class Token, class Cell, class Target, class Between>
+// the strip of rows i+1.. and once after the last (i = n), where row = H(i, 0..m); the strips
+// stop when it returns false.
+template <bool Local, bool Track = Local, class Token, class Cell, class Target, class Between>
 __m128i linear_strips(std::span<const Token> query, std::size_t m, Target&& target, Cell match,
                       Cell mismatch, Cell gap, std::vector<Cell>& row, Between&& between) {
     using V = SseCells<Cell>;
@@ -150,8 +152,9 @@ __m128i linear_strips(std::span<const Token> query, std::size_t m, Target&& targ
     __m128i best = V::splat(V::to_lane(0));
     // on entry: row = H(i, 0..m) in lane form; best as linear_strip takes it.
     for (std::size_t i = 0; i < n; i += L) {
-        between(i, std::as_const(row), best);
-        linear_strip<Local>(query.data() + i, std::min(L, n - i), rev.data(), m, row.data(), match,
+        if (!between(i, std::as_const(row), best))
+            return best;
+        linear_strip<Local, Track>(query.data() + i, std::min(L, n - i), rev.data(), m, row.data(), match,
                             mismatch, gap, best);
     }
     between(n, std::as_const(row), best);
