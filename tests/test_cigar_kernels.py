@@ -403,6 +403,19 @@ def test_last_row_pass_around_vector_heights(n, reversed_):
                 assert t.linear_last_row(q, tg, *scores, width, reversed=reversed_) == exp
 
 
+@pytest.mark.parametrize("n", STRIP_EDGES)
+@pytest.mark.parametrize("local", [False, True])
+def test_full_linear_kernels_around_vector_heights(n, local):
+    # Direction bytes are stored by row group and anti-diagonal; repeats make ties everywhere.
+    for m_ in [1, 8, 16, 17, 40]:
+        q = [(k * 7 // 3) % 3 for k in range(n)]
+        tg = [k % 3 for k in range(m_)]
+        for scores in [(2, -1, -1), (1, -2, 0), (1, 0, 0)]:
+            exp = profile_linear_traceback(q, tg, *scores, local)[0]
+            for width in widths_for(n, m_, *scores):
+                assert t.linear_engine("sw" if local else "nw", q, tg, *scores, width) == exp
+
+
 @pytest.mark.parametrize("n", [65, 129])
 def test_hirschberg_text_at_vector_heights(n):
     # Splits land on reversed windows that start inside the sequences.

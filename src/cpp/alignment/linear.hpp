@@ -82,10 +82,13 @@ struct no_strip_hook {
 // on entry: H[j] = H(first, j) in lane form for j = 0..m, and H[m+1..m+lanes-1] are readable;
 // rev[lanes+k] = target[m-1-k] for k < m, with lanes readable cells on each side;
 // best = the best cell (lane form) of the rows above, in some lane, kept when Track (always when
-// Local; a global strip's outside lanes hold column-0 values).
-template <bool Local, bool Track = Local, class Token, class Cell>
+// Local; a global strip's outside lanes hold column-0 values). With Directions, the byte naming
+// the winner of each cell (ties: diagonal, up, left; a local value <= 0 is 0, byte 0) goes to
+// dirs[(t-1) x lanes + r]; bytes of lanes outside the strip are left unspecified.
+template <bool Local, bool Track = Local, bool Directions = false, class Token, class Cell>
 void linear_strip(const Token* q, std::size_t rows, const typename SseCells<Cell>::Token* rev,
-                  std::size_t m, Cell* H, Cell match, Cell mismatch, Cell gap, __m128i& best) {
+                  std::size_t m, Cell* H, Cell match, Cell mismatch, Cell gap, __m128i& best,
+                  std::uint8_t* dirs [[maybe_unused]] = nullptr) {
     using V = SseCells<Cell>;
     constexpr std::size_t L = V::lanes;
     typename V::Token query_lanes[L] = {};
@@ -109,10 +112,26 @@ void linear_strip(const Token* q, std::size_t rows, const typename SseCells<Cell
         const __m128i up = V::shift_in(cur, H[t]);
         const __m128i same = V::equal(query, V::load(rev + L + m - t));
         __m128i h = V::add(diag, V::add(vmismatch, _mm_and_si128(same, vdelta)));
-        if constexpr (Local)
-            h = V::max(h, zero);
-        // max(up, left) + gap = max(up + gap, left + gap): one add off the chain.
-        h = V::max(h, V::add(V::max(up, cur), vgap));
+        if constexpr (Directions) {
+            const __m128i up_gap = V::add(up, vgap), left_gap = V::add(cur, vgap);
+            const __m128i up_wins = V::greater(up_gap, h);
+            h = V::max(h, up_gap);
+            const __m128i left_wins = V::greater(left_gap, h);
+            h = V::max(h, left_gap);
+            __m128i code = V::select(left_wins, V::splat(3), V::select(up_wins, V::splat(2),
+                                                                       V::splat(1)));
+            if constexpr (Local) {
+                const __m128i positive = V::greater(h, zero);
+                h = V::select(positive, h, zero);
+                code = _mm_and_si128(positive, code);
+            }
+            V::store_bytes(dirs + (t - 1) * L, code);
+        } else {
+            if constexpr (Local)
+                h = V::max(h, zero);
+            // max(up, left) + gap = max(up + gap, left + gap): one add off the chain.
+            h = V::max(h, V::add(V::max(up, cur), vgap));
+        }
         if constexpr (decltype(masked)::value) {
             const __m128i inside = V::lanes_between(t > m ? t - m : 0, std::min(t, rows));
             h = V::select(inside, h, column0);
@@ -135,10 +154,13 @@ void linear_strip(const Token* q, std::size_t rows, const typename SseCells<Cell
 // tail scratch); returns the best cell (lane form) in some lane. target(k) = target token k,
 // 1-based, so that callers with a reversed view need no copy. between(i, row, best) runs before
 // the strip of rows i+1.. and once after the last (i = n), where row = H(i, 0..m); the strips
-// stop when it returns false.
-template <bool Local, bool Track = Local, class Token, class Cell, class Target, class Between>
+// stop when it returns false. With Directions, strip s writes its bytes from
+// dirs + s x (m + lanes - 1) x lanes on (see linear_strip).
+template <bool Local, bool Track = Local, bool Directions = false, class Token, class Cell,
+          class Target, class Between>
 __m128i linear_strips(std::span<const Token> query, std::size_t m, Target&& target, Cell match,
-                      Cell mismatch, Cell gap, std::vector<Cell>& row, Between&& between) {
+                      Cell mismatch, Cell gap, std::vector<Cell>& row, Between&& between,
+                      std::uint8_t* dirs = nullptr) {
     using V = SseCells<Cell>;
     constexpr std::size_t L = V::lanes;
     const std::size_t n = query.size();
@@ -154,8 +176,9 @@ __m128i linear_strips(std::span<const Token> query, std::size_t m, Target&& targ
     for (std::size_t i = 0; i < n; i += L) {
         if (!between(i, std::as_const(row), best))
             return best;
-        linear_strip<Local, Track>(query.data() + i, std::min(L, n - i), rev.data(), m, row.data(), match,
-                            mismatch, gap, best);
+        linear_strip<Local, Track, Directions>(
+            query.data() + i, std::min(L, n - i), rev.data(), m, row.data(), match, mismatch, gap,
+            best, Directions ? dirs + i * (m + L - 1) : nullptr);
     }
     between(n, std::as_const(row), best);
     return best;

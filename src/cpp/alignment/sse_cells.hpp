@@ -46,6 +46,22 @@ struct SseCells {
         else
             return _mm_max_epi16(a, b);
     }
+    // All ones where a > b, lane form taken into account.
+    static __m128i greater(__m128i a, __m128i b) {
+        if constexpr (sizeof(Cell) == 1) {
+            const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+            return _mm_cmpgt_epi8(_mm_xor_si128(a, flip), _mm_xor_si128(b, flip));
+        } else {
+            return _mm_cmpgt_epi16(a, b);
+        }
+    }
+    // One byte per lane (each lane holds a small non-negative value) at p.
+    static void store_bytes(std::uint8_t* p, __m128i v) {
+        if constexpr (sizeof(Cell) == 1)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        else
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi16(v, v));
+    }
     static __m128i equal(__m128i a, __m128i b) {
         if constexpr (sizeof(Cell) == 1)
             return _mm_cmpeq_epi8(a, b);

@@ -5,10 +5,12 @@
 #pragma once
 
 #include "alignment/linear.hpp"
-#include "profile_traceback/profile.hpp"
+#include "profile_traceback/checkpoint.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -65,9 +67,37 @@ inline void linear_global_row0(std::vector<Cell>& row, const LinearCellScores<Ce
         row[k] = static_cast<Cell>(static_cast<Cell>(k) * sc.gap);
 }
 
+// The walk from (i, j), end-first, calling step(op) once per alignment step; code(i, j) is the
+// direction byte of a cell i, j >= 1, and the borders are implied.
+template <bool Local, class Code, class Step>
+void linear_walk(SequenceWindow A, SequenceWindow B, std::uint64_t i, std::uint64_t j,
+                 Code&& code, Step&& step) {
+    while (i != 0 || j != 0) {
+        const std::uint8_t c = i == 0   ? (Local ? dir_stop : dir_horizontal)
+                               : j == 0 ? (Local ? dir_stop : dir_vertical)
+                                        : code(i, j);
+        switch (c) {
+        case dir_stop: return;
+        case dir_diagonal:
+            step(A[i] == B[j] ? '=' : 'X');
+            --i;
+            --j;
+            break;
+        case dir_vertical:
+            step('D');
+            --i;
+            break;
+        default:
+            step('I');
+            --j;
+            break;
+        }
+    }
+}
+
 // The full-matrix linear kernel over windows: every direction byte, the end cell (local: the
-// first maximum in row-major order; global: the last cell) and the walk, which calls
-// step(op) once per alignment step, end-first. Returns false when the local best is 0.
+// first maximum in row-major order; global: the last cell) and the walk. Returns false when the
+// local best is 0.
 template <bool Local, class Cell, class Step>
 bool linear_full_walk(SequenceWindow A, SequenceWindow B, const LinearCellScores<Cell>& sc,
                       Step&& step) {
@@ -76,16 +106,12 @@ bool linear_full_walk(SequenceWindow A, SequenceWindow B, const LinearCellScores
     const std::vector<std::uint8_t> b = B.codes();
     const auto dirs = direction_matrix(n, m);
     std::uint8_t* D = dirs.get();
-    D[0] = dir_stop;
-    for (std::uint64_t k = 1; k <= m; ++k) {
+    for (std::uint64_t k = 1; k <= m; ++k)
         prev[k] = Local ? Cell{0} : static_cast<Cell>(static_cast<Cell>(k) * sc.gap);
-        D[k] = Local ? dir_stop : dir_horizontal;
-    }
     Cell best = 0;
     std::uint64_t end_i = Local ? 0 : n, end_j = Local ? 0 : m;
     for (std::uint64_t i = 1; i <= n; ++i) {
         cur[0] = Local ? Cell{0} : static_cast<Cell>(static_cast<Cell>(i) * sc.gap);
-        D[i * stride] = Local ? dir_stop : dir_vertical;
         const std::uint8_t a = A[i];
         for (std::uint64_t j = 1; j <= m; ++j) {
             const Cell s = a == b[j - 1] ? sc.match : sc.mismatch;
@@ -104,33 +130,120 @@ bool linear_full_walk(SequenceWindow A, SequenceWindow B, const LinearCellScores
     }
     if (Local && best <= 0)
         return false;
-    std::uint64_t i = end_i, j = end_j;
-    while (i != 0 || j != 0) {
-        switch (D[i * stride + j]) {
-        case dir_stop: return true;
-        case dir_diagonal:
-            step(A[i] == B[j] ? '=' : 'X');
-            --i;
-            --j;
-            break;
-        case dir_vertical:
-            step('D');
-            --i;
-            break;
-        default:
-            step('I');
-            --j;
-            break;
-        }
-    }
+    linear_walk<Local>(A, B, end_i, end_j,
+                       [&](std::uint64_t i, std::uint64_t j) { return D[i * stride + j]; }, step);
     return true;
 }
+
+// Local rows first+1..last over prev = H(first, 0..m); best moves only to a strictly greater
+// cell, so it ends at the first maximum in row-major order.
+template <class Cell>
+void smith_waterman_linear_rows(Codes query, Codes target, const LinearCellScores<Cell>& sc,
+                                std::uint64_t first, std::uint64_t last, std::vector<Cell>& prev,
+                                ScoredCell<Cell>& best) {
+    const std::uint64_t m = target.size();
+    std::vector<Cell> cur(m + 1, 0);
+    for (std::uint64_t i = first + 1; i <= last; ++i) {
+        cur[0] = 0;
+        const std::uint8_t a = query[i - 1];
+        for (std::uint64_t j = 1; j <= m; ++j) {
+            const Cell diag =
+                static_cast<Cell>(prev[j - 1] + (a == target[j - 1] ? sc.match : sc.mismatch));
+            const Cell up = static_cast<Cell>(prev[j] + sc.gap);
+            const Cell left = static_cast<Cell>(cur[j - 1] + sc.gap);
+            const Cell value = std::max({Cell{0}, diag, up, left});
+            cur[j] = value;
+            if (value > best.score)
+                best = {value, i, j};
+        }
+        prev.swap(cur);
+    }
+}
+
+#if defined(__SSE2__)
+// The first maximum of the local scores in row-major order (all zero when no cell rises above
+// 0) through the strips, with their direction bytes into dirs when Directions. The strips give
+// each group of rows its best value only: keep the row above the group that first beats every
+// group before it, then rescan that group cell by cell.
+template <bool Directions, class Cell>
+ScoredCell<Cell> linear_local_best_end_strips(Codes query, Codes target,
+                                              const LinearCellScores<Cell>& sc,
+                                              std::uint8_t* dirs) {
+    using V = backend_generic::detail::SseCells<Cell>;
+    const std::uint64_t n = query.size(), m = target.size();
+    std::vector<Cell> row, above, winner_above;
+    std::uint64_t group = 0, winner = 0;
+    Cell best = 0;
+    const auto between = [&](std::uint64_t i, const std::vector<Cell>& h, __m128i& group_best) {
+        if (i > 0) {
+            const Cell value = V::largest(group_best);
+            if (value > best) {
+                best = value;
+                winner = group;
+                winner_above.swap(above);
+            }
+            group_best = V::splat(V::to_lane(0));
+        }
+        group = i;
+        above.assign(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(m + 1));
+        return true;
+    };
+    backend_generic::detail::linear_strips<true, true, Directions>(
+        query, m, [&](std::uint64_t k) { return target[k - 1]; }, sc.match, sc.mismatch, sc.gap,
+        row, between, dirs);
+    if (best <= 0)
+        return {};
+    for (Cell& x : winner_above)
+        x = V::from_lane(x);
+    ScoredCell<Cell> found;
+    smith_waterman_linear_rows(query, target, sc, winner,
+                               std::min<std::uint64_t>(n, winner + V::lanes), winner_above, found);
+    return found;
+}
+#endif
 
 template <bool Local, class Cell>
 std::string linear_profile_cigar_full(Codes query, Codes target, const LinearCellScores<Cell>& sc) {
     RunList runs = make_op_run_list();
-    linear_full_walk<Local>(whole(query), whole(target), sc,
-                            [&](char op) { push_op_run(runs, op); });
+    const auto push = [&](char op) { push_op_run(runs, op); };
+#if defined(__SSE2__)
+    if constexpr (backend_generic::detail::SseCells<Cell>::supported) {
+        // Direction bytes in strip order: strip s, step t, lane r at (s x steps + t - 1) x lanes
+        // + r, for the cell (s x lanes + r + 1, t - r).
+        using V = backend_generic::detail::SseCells<Cell>;
+        constexpr std::uint64_t L = V::lanes;
+        const std::uint64_t n = query.size(), m = target.size(), steps = m + L - 1;
+        if (n > 0 && m > 0) {
+            const auto dirs =
+                std::make_unique_for_overwrite<std::uint8_t[]>((n + L - 1) / L * L * steps);
+            std::uint64_t end_i = n, end_j = m;
+            if constexpr (Local) {
+                const ScoredCell<Cell> end =
+                    linear_local_best_end_strips<true>(query, target, sc, dirs.get());
+                if (end.score <= 0)
+                    return cigar_from_runs(runs);
+                end_i = end.row;
+                end_j = end.column;
+            } else {
+                std::vector<Cell> row;
+                backend_generic::detail::linear_strips<false, false, true>(
+                    query, m, [&](std::uint64_t k) { return target[k - 1]; }, sc.match,
+                    sc.mismatch, sc.gap, row, backend_generic::detail::no_strip_hook{},
+                    dirs.get());
+            }
+            const std::uint8_t* D = dirs.get();
+            linear_walk<Local>(
+                whole(query), whole(target), end_i, end_j,
+                [&](std::uint64_t i, std::uint64_t j) {
+                    const std::uint64_t r = (i - 1) % L;
+                    return D[((i - 1) / L * steps + j + r - 1) * L + r];
+                },
+                push);
+            return cigar_from_runs(runs);
+        }
+    }
+#endif
+    linear_full_walk<Local>(whole(query), whole(target), sc, push);
     return cigar_from_runs(runs);
 }
 

@@ -16,31 +16,6 @@
 
 namespace quendal_seqs::profile_traceback {
 
-// Local rows first+1..last over prev = H(first, 0..m); best moves only to a strictly greater
-// cell, so it ends at the first maximum in row-major order.
-template <class Cell>
-void smith_waterman_linear_rows(Codes query, Codes target, const LinearCellScores<Cell>& sc,
-                                std::uint64_t first, std::uint64_t last, std::vector<Cell>& prev,
-                                ScoredCell<Cell>& best) {
-    const std::uint64_t m = target.size();
-    std::vector<Cell> cur(m + 1, 0);
-    for (std::uint64_t i = first + 1; i <= last; ++i) {
-        cur[0] = 0;
-        const std::uint8_t a = query[i - 1];
-        for (std::uint64_t j = 1; j <= m; ++j) {
-            const Cell diag =
-                static_cast<Cell>(prev[j - 1] + (a == target[j - 1] ? sc.match : sc.mismatch));
-            const Cell up = static_cast<Cell>(prev[j] + sc.gap);
-            const Cell left = static_cast<Cell>(cur[j - 1] + sc.gap);
-            const Cell value = std::max({Cell{0}, diag, up, left});
-            cur[j] = value;
-            if (value > best.score)
-                best = {value, i, j};
-        }
-        prev.swap(cur);
-    }
-}
-
 // The first maximum in row-major order, where the full-matrix local kernel ends; all zero when
 // no cell rises above 0.
 template <class Cell>
@@ -51,39 +26,8 @@ ScoredCell<Cell> smith_waterman_linear_best_end(Codes query, Codes target,
     if (n == 0)
         return best;
 #if defined(__SSE2__)
-    if constexpr (backend_generic::detail::SseCells<Cell>::supported) {
-        // The strips give each group of rows its best value only: keep the row above the group
-        // that first beats every group before it, then rescan that group cell by cell.
-        using V = backend_generic::detail::SseCells<Cell>;
-        std::vector<Cell> row, above, winner_above;
-        std::uint64_t group = 0, winner = 0;
-        const auto between = [&](std::uint64_t i, const std::vector<Cell>& h, __m128i& group_best) {
-            if (i > 0) {
-                const Cell value = V::largest(group_best);
-                if (value > best.score) {
-                    best.score = value;
-                    winner = group;
-                    winner_above.swap(above);
-                }
-                group_best = V::splat(V::to_lane(0));
-            }
-            group = i;
-            above.assign(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(m + 1));
-            return true;
-        };
-        backend_generic::detail::linear_strips<true>(
-            query, m, [&](std::uint64_t k) { return target[k - 1]; }, sc.match, sc.mismatch,
-            sc.gap, row, between);
-        if (best.score <= 0)
-            return {};
-        for (Cell& x : winner_above)
-            x = V::from_lane(x);
-        ScoredCell<Cell> found;
-        smith_waterman_linear_rows(query, target, sc, winner,
-                                   std::min<std::uint64_t>(n, winner + V::lanes), winner_above,
-                                   found);
-        return found;
-    }
+    if constexpr (backend_generic::detail::SseCells<Cell>::supported)
+        return linear_local_best_end_strips<false>(query, target, sc, nullptr);
 #endif
     std::vector<Cell> prev(m + 1, 0);
     smith_waterman_linear_rows(query, target, sc, 0, n, prev, best);
