@@ -118,8 +118,8 @@ void linear_strip(const Token* q, std::size_t rows, const typename SseCells<Cell
             h = V::max(h, up_gap);
             const __m128i left_wins = V::greater(left_gap, h);
             h = V::max(h, left_gap);
-            __m128i code = V::select(left_wins, V::splat(3), V::select(up_wins, V::splat(2),
-                                                                       V::splat(1)));
+            __m128i code =
+                V::select(left_wins, V::splat(3), V::select(up_wins, V::splat(2), V::splat(1)));
             if constexpr (Local) {
                 const __m128i positive = V::greater(h, zero);
                 h = V::select(positive, h, zero);
@@ -176,9 +176,9 @@ __m128i linear_strips(std::span<const Token> query, std::size_t m, Target&& targ
     for (std::size_t i = 0; i < n; i += L) {
         if (!between(i, std::as_const(row), best))
             return best;
-        linear_strip<Local, Track, Directions>(
-            query.data() + i, std::min(L, n - i), rev.data(), m, row.data(), match, mismatch, gap,
-            best, Directions ? dirs + i * (m + L - 1) : nullptr);
+        linear_strip<Local, Track, Directions>(query.data() + i, std::min(L, n - i), rev.data(), m,
+                                               row.data(), match, mismatch, gap, best,
+                                               Directions ? dirs + i * (m + L - 1) : nullptr);
     }
     between(n, std::as_const(row), best);
     return best;

@@ -70,8 +70,8 @@ inline void linear_global_row0(std::vector<Cell>& row, const LinearCellScores<Ce
 // The walk from (i, j), end-first, calling step(op) once per alignment step; code(i, j) is the
 // direction byte of a cell i, j >= 1, and the borders are implied.
 template <bool Local, class Code, class Step>
-void linear_walk(SequenceWindow A, SequenceWindow B, std::uint64_t i, std::uint64_t j,
-                 Code&& code, Step&& step) {
+void linear_walk(SequenceWindow A, SequenceWindow B, std::uint64_t i, std::uint64_t j, Code&& code,
+                 Step&& step) {
     while (i != 0 || j != 0) {
         const std::uint8_t c = i == 0   ? (Local ? dir_stop : dir_horizontal)
                                : j == 0 ? (Local ? dir_stop : dir_vertical)
@@ -130,8 +130,9 @@ bool linear_full_walk(SequenceWindow A, SequenceWindow B, const LinearCellScores
     }
     if (Local && best <= 0)
         return false;
-    linear_walk<Local>(A, B, end_i, end_j,
-                       [&](std::uint64_t i, std::uint64_t j) { return D[i * stride + j]; }, step);
+    linear_walk<Local>(
+        A, B, end_i, end_j, [&](std::uint64_t i, std::uint64_t j) { return D[i * stride + j]; },
+        step);
     return true;
 }
 
@@ -227,9 +228,8 @@ std::string linear_profile_cigar_full(Codes query, Codes target, const LinearCel
             } else {
                 std::vector<Cell> row;
                 backend_generic::detail::linear_strips<false, false, true>(
-                    query, m, [&](std::uint64_t k) { return target[k - 1]; }, sc.match,
-                    sc.mismatch, sc.gap, row, backend_generic::detail::no_strip_hook{},
-                    dirs.get());
+                    query, m, [&](std::uint64_t k) { return target[k - 1]; }, sc.match, sc.mismatch,
+                    sc.gap, row, backend_generic::detail::no_strip_hook{}, dirs.get());
             }
             const std::uint8_t* D = dirs.get();
             linear_walk<Local>(
@@ -258,8 +258,7 @@ void needleman_wunsch_linear_last_row(SequenceWindow A, SequenceWindow B,
         const std::uint64_t m = B.size();
         backend_generic::detail::linear_strips<false>(
             std::span<const std::uint8_t>(a), m, [&](std::uint64_t k) { return B[k]; }, sc.match,
-            sc.mismatch, sc.gap, out,
-            backend_generic::detail::no_strip_hook{});
+            sc.mismatch, sc.gap, out, backend_generic::detail::no_strip_hook{});
         out.resize(m + 1);
         for (Cell& x : out)
             x = V::from_lane(x);
