@@ -102,6 +102,24 @@ def _diagonal_letters(q, t, k):
     return "".join("=" if q[p] == t[p] else "X" for p in range(k))
 
 
+def _walk_linear_codes(code, q, t, i, j):
+    """Walk direction codes (0 stop, 1 diagonal, 2 up, 3 left) back from (i, j): the operations
+    in forward order and the start cell."""
+    ops = []
+    while (i, j) != (0, 0) and code[i][j] != 0:
+        c = code[i][j]
+        if c == 1:
+            ops.append("=" if q[i - 1] == t[j - 1] else "X")
+            i, j = i - 1, j - 1
+        elif c == 2:
+            ops.append("D")
+            i -= 1
+        else:
+            ops.append("I")
+            j -= 1
+    return "".join(reversed(ops)), i, j
+
+
 def linear_traceback(local, q, t, match, mismatch, gap):
     """Full score and direction matrices; ties: diagonal over up over left; local: the first
     maximal cell in row-major order ends the path, a cell whose best is <= 0 stops the walk."""
@@ -132,20 +150,9 @@ def linear_traceback(local, q, t, match, mismatch, gap):
     if local and best == 0:
         return EMPTY_PATH
     i, j = end if local else (n, m)
-    ops = []
-    while (i, j) != (0, 0) and code[i][j] != 0:
-        c = code[i][j]
-        if c == 1:
-            ops.append("=" if q[i - 1] == t[j - 1] else "X")
-            i, j = i - 1, j - 1
-        elif c == 2:
-            ops.append("D")
-            i -= 1
-        else:
-            ops.append("I")
-            j -= 1
+    ops, i, j = _walk_linear_codes(code, q, t, i, j)
     qe, te = end if local else (n, m)
-    return (H[qe][te], i, qe, j, te, "".join(reversed(ops)))
+    return (H[qe][te], i, qe, j, te, ops)
 
 
 def _no_shared_token(q, t, token_width):
@@ -515,19 +522,8 @@ def profile_linear_traceback(q, t, match, mismatch, gap, local):
     if not local:
         end, best = (n, m), H[n][m]
     i, j = end
-    ops = []
-    while (i, j) != (0, 0) and D[i][j] != 0:
-        code = D[i][j]
-        if code == 1:
-            ops.append("=" if q[i - 1] == t[j - 1] else "X")
-            i, j = i - 1, j - 1
-        elif code == 2:
-            ops.append("D")
-            i -= 1
-        else:
-            ops.append("I")
-            j -= 1
-    return (cigar("".join(reversed(ops))), best, i, end[0], j, end[1])
+    ops, i, j = _walk_linear_codes(D, q, t, i, j)
+    return (cigar(ops), best, i, end[0], j, end[1])
 
 
 def parse_cigar(cigar):
