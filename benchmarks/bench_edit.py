@@ -1,6 +1,8 @@
 """The other edit distances and similarities, top-k and extract, beside RapidFuzz and jellyfish."""
 
 import random
+import subprocess
+import sys
 
 from benchlib import optional_import, report
 
@@ -100,3 +102,99 @@ def run():
                        {"rapidfuzz": rf_fn and pairs_loop(rf_fn, long_pairs),
                         "jellyfish": jf_fn and pairs_loop(jf_fn, long_pairs)},
                        per=len(long_pairs), unit_note="per pair")
+
+    jaro_and_true_damerau_long()
+
+
+# One call of true_damerau_levenshtein_score on two 50,000-char strings in a fresh process: the
+# peak resident set reset just before it (Linux clear_refs), minus the resident set at that time.
+PEAK_SCRIPT = """
+import random, re
+from quendal_seqs import _generic as m
+rng = random.Random(3)
+a = "".join(rng.choice("ACGT") for _ in range(50_000))
+b = "".join(rng.choice("ACGT") for _ in range(50_000))
+def status(key):
+    return int(re.search(key + r":\\s+(\\d+) kB", open("/proc/self/status").read()).group(1))
+open("/proc/self/clear_refs", "w").write("5")
+before = status("VmRSS")
+d = m.true_damerau_levenshtein_score(a, b)
+print(d, status("VmHWM") - before)
+"""
+
+
+def jaro_and_true_damerau_long():
+    """Jaro, Jaro-Winkler and true Damerau-Levenshtein past one word, beside RapidFuzz's baseline
+    x86-64 build (the same instruction set) and, for information, the build it picks here."""
+    rng = random.Random(11)
+    base = optional_import("rapidfuzz.distance.metrics_cpp")
+    rf = optional_import("rapidfuzz.distance")
+    rf_process = optional_import("rapidfuzz.process")
+    scorers = {
+        "jaro": (m.jaro_similarity, m.jaro_similarities, base and base.jaro_similarity,
+                 rf and rf.Jaro.similarity),
+        "jaro_winkler": (m.jaro_winkler_similarity, m.jaro_winkler_similarities,
+                         base and base.jaro_winkler_similarity, rf and rf.JaroWinkler.similarity),
+        "true_damerau_levenshtein": (m.true_damerau_levenshtein_score,
+                                     m.true_damerau_levenshtein_scores,
+                                     base and base.damerau_levenshtein_distance,
+                                     rf and rf.DamerauLevenshtein.distance),
+    }
+    alphabets = {"text": "abcdefghijklmnopqrstuvwxyz", "DNA": "ACGT"}
+
+    def agreeing(name, ours, peer, pairs):
+        """The peer, or None when it disagrees with us on one of the pairs."""
+        if peer is None:
+            return None
+        for a, b in pairs:
+            if ours(a, b) != peer(a, b):
+                print(f"  ({name} disagrees on a pair of {len(a)} x {len(b)}; left out)")
+                return None
+        return peer
+
+    for name, (single, batch, peer, avx2) in scorers.items():
+        print(f"\n### {name} past 64 tokens")
+        short = [("".join(rng.choice(alphabets["text"]) for _ in range(rng.randint(5, 20))),
+                  "".join(rng.choice(alphabets["text"]) for _ in range(rng.randint(5, 20))))
+                 for _ in range(10_000)]
+        report(f"{name}: 10,000 pairs of 5-20 chars", single.__name__, pairs_loop(single, short),
+               {"rapidfuzz metrics_cpp (baseline)": agreeing("baseline", single, peer, short[:200]) and
+                pairs_loop(peer, short),
+                "rapidfuzz (AVX2, information)": avx2 and pairs_loop(avx2, short)},
+               per=len(short), unit_note="per pair")
+        for length in (200, 1000, 5000):
+            for kind, alphabet in alphabets.items():
+                count = max(2, 10_000 // length)
+                pairs = [tuple("".join(rng.choice(alphabet) for _ in range(length)) for _ in "ab")
+                         for _ in range(count)]
+                report(f"{name}: pairs of {length} chars ({kind})", single.__name__,
+                       pairs_loop(single, pairs),
+                       {"rapidfuzz metrics_cpp (baseline)":
+                            agreeing("baseline", single, peer, pairs) and pairs_loop(peer, pairs),
+                        "rapidfuzz (AVX2, information)": avx2 and pairs_loop(avx2, pairs)},
+                       per=len(pairs), unit_note="per pair")
+        for kind, alphabet in alphabets.items():
+            query = "".join(rng.choice(alphabet) for _ in range(200))
+            targets = ["".join(rng.choice(alphabet) for _ in range(200)) for _ in range(1000)]
+            dtype = "float64" if batch(query, targets[:1]).dtype == "float64" else "int64"
+
+            def cdist(scorer):
+                if rf_process is None or scorer is None:
+                    return None
+                want = rf_process.cdist([query], targets, scorer=scorer, workers=1, dtype=dtype)
+                if want[0].tolist() != batch(query, targets).tolist():
+                    print("  (a cdist peer disagrees; left out)")
+                    return None
+                return lambda: rf_process.cdist([query], targets, scorer=scorer, workers=1,
+                                                dtype=dtype)
+
+            report(f"{name}: one 200-char query against 1,000 targets of 200 ({kind})",
+                   batch.__name__, lambda: batch(query, targets),
+                   {"rapidfuzz cdist, metrics_cpp scorer (baseline)": cdist(peer),
+                    "rapidfuzz cdist (AVX2, information)": cdist(avx2)},
+                   unit_note="per batch")
+
+    out = subprocess.run([sys.executable, "-P", "-c", PEAK_SCRIPT], capture_output=True, text=True,
+                         check=True).stdout.split()
+    print(f"\n== true_damerau_levenshtein_score at 50,000 x 50,000 (DNA): distance {out[0]}, "
+          f"peak memory of the call {int(out[1]) / 1024:.1f} MB")

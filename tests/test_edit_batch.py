@@ -1,12 +1,14 @@
 """The batch functions of the edit distances and similarities: one single-pair score per target."""
 
 import pytest
-from hypothesis import given
+from hypothesis import given, settings
 from hypothesis import strategies as st
 
-from edit_forms import ALL_FORMS, FORMS, token_lists
+import reference
+from edit_forms import ALL_FORMS, FORMS, WIDTHS, token_lists
 from test_batch_calls import ClearsOnEq, ClearsOnHash
 from quendal_seqs import _generic as m
+from quendal_seqs import _generic_testing as t
 
 # (batch, single pair, dtype, needs equal lengths, query read through len())
 BATCHES = {
@@ -97,3 +99,92 @@ def test_targets_emptied_while_scoring(name, item):
     for it in items[0][:2]:
         it.victim = []
     assert got == [single(["a", "b", "c"], it) for it in items]
+
+
+# ---- past one 64-bit word: every form and width against the kept former kernels ----
+
+WORD_EDGES = [63, 64, 65, 127, 128, 129, 191, 192, 193]
+
+
+def edge_lists(alphabet):
+    length = st.one_of(st.sampled_from(WORD_EDGES), st.integers(0, 200))
+    return length.flatmap(lambda n: st.lists(st.integers(0, alphabet - 1), min_size=n, max_size=n))
+
+
+def former_jaro(a, b):
+    return t.jaro_similarity_flags(a, b, 8) if a and b else reference.jaro(a, b)
+
+
+def former_true_damerau(a, b):
+    return t.true_damerau_levenshtein_matrix(a, b, 8)
+
+
+def former_jaro_winkler(a, b):  # the default parameters
+    j = former_jaro(a, b)
+    if 0.7 > j:
+        return j
+    prefix = next((i for i, (x, y) in enumerate(zip(a[:4], b[:4])) if x != y), min(len(a), len(b), 4))
+    return j + ((prefix * 0.1) * (1 - j))
+
+
+# (single pair, batch, top-k, extract id, higher is better, former kernel on token lists)
+LONG_SCORERS = {
+    "jaro": (m.jaro_similarity, m.jaro_similarities, m.jaro_top_k, 6, True, former_jaro),
+    "jaro_winkler": (m.jaro_winkler_similarity, m.jaro_winkler_similarities,
+                     m.jaro_winkler_top_k, 7, True, former_jaro_winkler),
+    "true_damerau_levenshtein": (m.true_damerau_levenshtein_score,
+                                 m.true_damerau_levenshtein_scores,
+                                 m.true_damerau_levenshtein_top_k, 10, False, former_true_damerau),
+    "true_damerau_levenshtein_normalized": (
+        m.true_damerau_levenshtein_normalized_score, m.true_damerau_levenshtein_normalized_scores,
+        m.true_damerau_levenshtein_normalized_top_k, 11, True,
+        lambda a, b: reference.normalized_distance(former_true_damerau(a, b), max(len(a), len(b)))),
+}
+
+
+@st.composite
+def long_query_and_targets(draw):
+    alphabet = draw(st.sampled_from([2, 4, 8]))
+    query = draw(edge_lists(alphabet))
+    targets = draw(st.lists(st.one_of(edge_lists(alphabet), st.just(query)), min_size=1, max_size=4))
+    # near copies: a few substitutions and adjacent swaps keep long pairs similar
+    for x in targets:
+        for _ in range(draw(st.integers(0, 3)) if len(x) > 1 else 0):
+            p = draw(st.integers(0, len(x) - 2))
+            x[p], x[p + 1] = x[p + 1], x[p]
+    return query, targets
+
+
+@pytest.mark.parametrize("form", ALL_FORMS)
+@pytest.mark.parametrize("name", LONG_SCORERS)
+@settings(max_examples=25, deadline=None)
+@given(data=st.data())
+def test_long_inputs_match_the_former_kernels(name, form, data):
+    single, batch, top_k, scorer, higher, former = LONG_SCORERS[name]
+    fq, ft = ALL_FORMS[form]
+    query, targets = data.draw(long_query_and_targets())
+    expected = [former(query, x) for x in targets]
+    q, ts = fq(query), [ft(x) for x in targets]
+    assert [single(q, x) for x in ts] == expected
+    assert batch(q, ts).tolist() == expected
+    k = data.draw(st.integers(0, len(ts) + 1))
+    select = t.top_k_double if higher else t.top_k_int64
+    ranked = select(ts, expected, k, higher)
+    assert top_k(q, ts, k=k) == ranked
+    assert m.extract(q, ts, scorer=scorer, k=k) == ranked
+
+
+@settings(max_examples=40, deadline=None)
+@given(data=st.data())
+def test_long_kernels_agree_at_every_width(data):
+    query, targets = data.draw(long_query_and_targets())
+    for x in targets:
+        j = former_jaro(query, x)
+        d = former_true_damerau(query, x)
+        for width in WIDTHS:
+            assert t.jaro_similarity(query, x, width) == j
+            assert t.true_damerau_levenshtein_distance(query, x, width) == d
+            if query and x:
+                assert t.jaro_similarity_multiword(query, x, width) == j
+                assert t.true_damerau_levenshtein_rows_16(query, x, width) == d
+                assert t.true_damerau_levenshtein_rows_64(query, x, width) == d

@@ -1,45 +1,82 @@
-// True (unrestricted) Damerau-Levenshtein distance: Lowrance and Wagner (1975) over the full
-// matrix, with a map from each token to the last query row that holds it.
+// True (unrestricted) Damerau-Levenshtein distance in linear space, after Zhao and Sahni (2019).
+//
+// Lowrance and Wagner's recurrence adds to insertion, deletion and substitution a transposition
+// of a_k .. a_i into b_l .. b_j (a_k = b_j and a_i = b_l, the last such k < i and l < j) at cost
+// D(k-1, l-1) + (i-k-1) + 1 + (j-l-1). When both gaps i-k-1 and j-l-1 are at least 1, that cost
+// is no less than editing a_k .. a_i into b_l .. b_j without the transposition (at most
+// max(i-k, j-l) + 1 edits), so only the transpositions with one empty gap can be optimal:
+// - j - l = 1 (b_{j-1} = a_i): D(k-1, j-2) + i - k, from a value kept per column at row k;
+// - i - k = 1 (a_{i-1} = b_j): D(i-2, l-1) + j - l, from a value kept per row at column l.
+// Both need only the two previous rows and one value per column, whatever the alphabet.
 #pragma once
 
-#include <tsl/robin_map.h>
-
 #include <algorithm>
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <span>
-#include <stdexcept>
-#include <type_traits>
 #include <vector>
 
 namespace quendal_seqs::backend_generic {
 
-// Last finished query row (from 1) holding a token; 0 when none does.
-template <class Token>
-class LastRowMap {
-  public:
-    std::uint64_t get(Token t) const {
-        const auto it = rows_.find(t);
-        return it == rows_.end() ? 0 : it->second;
+// n, m >= 1. Cell is a signed type holding 2 max(n, m) + 2.
+template <class Cell, class Token>
+std::uint64_t true_damerau_levenshtein_rows(std::span<const Token> a, std::span<const Token> b) {
+    const std::size_t n = a.size(), m = b.size();
+    // Above every distance: a transposition through an absent row, column or match keeps out of
+    // the minimum, and stays representable after adding a length.
+    const Cell inf = static_cast<Cell>(std::max(n, m) + 1);
+    // Index c + 1 holds column c; index 0 is column -1, always inf. `before` holds row i - 1;
+    // `row` holds row i - 2 until each entry is replaced by row i. from_match[j] is
+    // D(k-1, j-2) - k for the last row k that matched column j.
+    std::vector<Cell> buffer(3 * (m + 2));
+    Cell* before = buffer.data();
+    Cell* row = before + (m + 2);
+    Cell* from_match = row + (m + 2);
+    before[0] = inf;
+    for (std::size_t c = 0; c <= m; ++c)
+        before[c + 1] = static_cast<Cell>(c);
+    std::fill(row, row + m + 2, inf);
+    std::fill(from_match, from_match + m + 2, inf);
+    for (std::size_t i = 1; i <= n; ++i) {
+        const Token ai = a[i - 1];
+        // Row 1 has no a_{i-1}: compare against a_i with the flag cleared.
+        const Token above = i > 1 ? a[i - 2] : ai;
+        const bool has_above = i > 1;
+        const Cell ic = static_cast<Cell>(i);
+        Cell two_up_left = row[1]; // D(i-2, j-1)
+        Cell up_left2 = before[0]; // D(i-1, j-2)
+        Cell up_left = before[1];  // D(i-1, j-1)
+        Cell left = ic;            // D(i, j-1)
+        row[1] = ic;
+        Cell from_row = inf; // D(i-2, l-1) - l for the last match l of this row
+        bool matched_left = false;
+        for (std::size_t j = 1; j <= m; ++j) {
+            const Token bj = b[j - 1];
+            const Cell jc = static_cast<Cell>(j);
+            const Cell up = before[j + 1];
+            const Cell two_up = row[j + 1];
+            const bool eq = ai == bj;
+            Cell v = static_cast<Cell>(up_left + (eq ? 0 : 1));
+            v = std::min(v, static_cast<Cell>(std::min(up, left) + 1));
+            const Cell by_column = matched_left ? static_cast<Cell>(from_match[j] + ic) : inf;
+            const Cell by_row = has_above && above == bj ? static_cast<Cell>(from_row + jc) : inf;
+            v = std::min(v, std::min(by_column, by_row));
+            from_match[j] = eq ? static_cast<Cell>(up_left2 - ic) : from_match[j];
+            from_row = eq ? static_cast<Cell>(two_up_left - jc) : from_row;
+            row[j + 1] = v;
+            left = v;
+            two_up_left = two_up;
+            up_left2 = up_left;
+            up_left = up;
+            matched_left = eq;
+        }
+        std::swap(before, row);
     }
-    void set(Token t, std::uint64_t row) { rows_[t] = row; }
+    return static_cast<std::uint64_t>(before[m + 1]);
+}
 
-  private:
-    tsl::robin_map<Token, std::uint64_t> rows_;
-};
-
-template <>
-class LastRowMap<std::uint8_t> {
-  public:
-    std::uint64_t get(std::uint8_t t) const { return rows_[t]; }
-    void set(std::uint8_t t, std::uint64_t row) { rows_[t] = row; }
-
-  private:
-    std::array<std::uint64_t, 256> rows_{};
-};
-
+// The narrowest cell that holds every value of the pair, chosen once before the kernel.
 template <class Token>
 std::uint64_t true_damerau_levenshtein_distance(std::span<const Token> query,
                                                 std::span<const Token> target) {
@@ -48,51 +85,12 @@ std::uint64_t true_damerau_levenshtein_distance(std::span<const Token> query,
         return m;
     if (m == 0)
         return n;
-    // H[r][c], r, c >= 1: distance of the first r-1 query and c-1 target tokens. Row 0 and
-    // column 0 hold S = n + m, above any distance, which keeps a transposition from an absent
-    // row or column (i1 or j1 = 0) out of the minimum. The whole matrix stays: the
-    // transposition term reads rows far above the current one.
-    const std::size_t cols = m + 2;
-    constexpr std::size_t max_cells =
-        std::numeric_limits<std::ptrdiff_t>::max() / sizeof(std::uint64_t);
-    std::size_t cells;
-    if (__builtin_mul_overflow(n + 2, cols, &cells) || cells > max_cells)
-        throw std::length_error("true_damerau_levenshtein: matrix too large");
-    // Every entry is written below before it is read: no zero-fill.
-    const std::unique_ptr<std::uint64_t[]> H(new std::uint64_t[cells]);
-    auto at = [&](std::size_t r, std::size_t c) -> std::uint64_t& { return H[r * cols + c]; };
-    const std::uint64_t S = n + m;
-    at(0, 0) = S;
-    for (std::size_t i = 0; i <= n; ++i) {
-        at(i + 1, 0) = S;
-        at(i + 1, 1) = i;
-    }
-    for (std::size_t j = 0; j <= m; ++j) {
-        at(0, j + 1) = S;
-        at(1, j + 1) = j;
-    }
-    LastRowMap<Token> last_row;
-    for (std::size_t i = 1; i <= n; ++i) {
-        const Token a = query[i - 1];
-        std::uint64_t* row = &at(i + 1, 0);
-        const std::uint64_t* up = &at(i, 0);
-        std::size_t db = 0; // last column of this row where a matched
-        for (std::size_t k = 1; k <= m; ++k) {
-            const Token b = target[k - 1];
-            const std::uint64_t i1 = last_row.get(b);
-            const std::size_t j1 = db;
-            std::uint64_t cost = 1;
-            if (a == b) {
-                cost = 0;
-                db = k;
-            }
-            // i1 <= i - 1 and j1 <= k - 1: both gap counts are non-negative.
-            const std::uint64_t transposition = at(i1, j1) + (i - i1 - 1) + 1 + (k - j1 - 1);
-            row[k + 1] = std::min({up[k] + cost, row[k] + 1, up[k + 1] + 1, transposition});
-        }
-        last_row.set(a, i);
-    }
-    return at(n + 1, m + 1);
+    const std::size_t top = 2 * std::max(n, m) + 2;
+    if (top <= static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max()))
+        return true_damerau_levenshtein_rows<std::int16_t>(query, target);
+    if (top <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        return true_damerau_levenshtein_rows<std::int32_t>(query, target);
+    return true_damerau_levenshtein_rows<std::int64_t>(query, target);
 }
 
 inline constexpr auto true_damerau_levenshtein_distance_u8 =

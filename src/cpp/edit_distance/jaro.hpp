@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -30,12 +29,12 @@ inline double jaro_value(std::size_t m, std::size_t c, std::size_t lq, std::size
     return ((md / static_cast<double>(lq) + md / static_cast<double>(lt)) + (md - t) / md) / 3.0;
 }
 
-// Both sides of at most 64 bytes (either may be empty). Scanning the target and taking the
+// Both sides of at most 64 tokens (either may be empty). Scanning the target and taking the
 // lowest free query position of each window marks exactly the positions the query-order rule
 // marks, since within one token both orders pair the k-th candidates of each side.
-// pm holds the query's masks.
-inline double jaro_word(const BytePatternWord& pm, std::span<const std::uint8_t> query,
-                        std::span<const std::uint8_t> target) {
+// pm.get(token) is the token's one-word mask over the query.
+template <class Pattern, class Token>
+double jaro_word(const Pattern& pm, std::span<const Token> query, std::span<const Token> target) {
     const std::size_t lq = query.size(), lt = target.size();
     if (lq == 0)
         return lt == 0 ? 1.0 : 0.0;
@@ -64,6 +63,52 @@ inline double jaro_word(const BytePatternWord& pm, std::span<const std::uint8_t>
 inline double jaro_similarity_bytes_word(std::span<const std::uint8_t> query,
                                          std::span<const std::uint8_t> target) {
     return jaro_word(BytePatternWord(query), query, target);
+}
+
+// Any lengths, both sides non-empty; pm.get(token) points at the token's word_count(lq) masks.
+// The same rule as the word kernel, its window and match masks spread over words: each target
+// position takes the lowest free candidate of the first window word that has one.
+template <class Block, class Token>
+double jaro_multiword(const Block& pm, std::span<const Token> query,
+                      std::span<const Token> target) {
+    const std::size_t lq = query.size(), lt = target.size();
+    const std::size_t w = jaro_window(lq, lt);
+    std::vector<std::uint64_t> matched_query(word_count(lq), 0), matched_target(word_count(lt), 0);
+    std::size_t m = 0;
+    // From target position lq + w on, every window lies past the query.
+    const std::size_t end = std::min(lt, lq + w);
+    for (std::size_t j = 0; j < end; ++j) {
+        const std::size_t lo = j > w ? j - w : 0, hi = std::min(lq - 1, j + w);
+        const std::uint64_t* masks = pm.get(target[j]);
+        const std::size_t last = hi / 64;
+        std::uint64_t from = ~std::uint64_t{0} << (lo % 64);
+        for (std::size_t k = lo / 64; k <= last; ++k, from = ~std::uint64_t{0}) {
+            std::uint64_t candidates = masks[k] & ~matched_query[k] & from;
+            if (k == last)
+                candidates &= low_bits(hi % 64 + 1);
+            if (candidates != 0) {
+                matched_query[k] |= candidates & (0 - candidates);
+                matched_target[j / 64] |= std::uint64_t{1} << (j % 64);
+                ++m;
+                break;
+            }
+        }
+    }
+    if (m == 0)
+        return 0.0;
+    std::size_t c = 0, tw = 0;
+    std::uint64_t ts = matched_target[0];
+    for (std::size_t k = 0; k < matched_query.size(); ++k) {
+        for (std::uint64_t qs = matched_query[k]; qs; qs &= qs - 1) {
+            while (ts == 0)
+                ts = matched_target[++tw];
+            const std::size_t i = k * 64 + static_cast<std::size_t>(std::countr_zero(qs));
+            const std::size_t j = tw * 64 + static_cast<std::size_t>(std::countr_zero(ts));
+            ts &= ts - 1;
+            c += query[i] != target[j];
+        }
+    }
+    return jaro_value(m, c, lq, lt);
 }
 
 // Any lengths, both sides non-empty: one flag byte per position.
@@ -98,18 +143,22 @@ double jaro_similarity_flags(std::span<const Token> query, std::span<const Token
     return jaro_value(m, c, lq, lt);
 }
 
-// Bytes (and 8-bit tokens) take the one-word kernel while both sides fit a word.
+// Bytes (and 8-bit tokens) take the one-word kernel while both sides fit a word; wider tokens
+// that short keep the flag kernel, cheaper than a mask map. Longer sides take the block kernel.
 template <class Token>
 double jaro_similarity(std::span<const Token> query, std::span<const Token> target) {
+    const bool short_pair = query.size() <= 64 && target.size() <= 64;
     if constexpr (std::is_same_v<Token, std::uint8_t>) {
-        if (query.size() <= 64 && target.size() <= 64)
+        if (short_pair)
             return jaro_similarity_bytes_word(query, target);
     }
     if (query.empty())
         return target.empty() ? 1.0 : 0.0;
     if (target.empty())
         return 0.0;
-    return jaro_similarity_flags(query, target);
+    if (short_pair)
+        return jaro_similarity_flags(query, target);
+    return jaro_multiword(PatternBlock<Token>(query), query, target);
 }
 
 // Leading equal positions, at most min(lq, lt, cap).
@@ -150,19 +199,24 @@ double jaro_winkler_similarity(std::span<const Token> query, std::span<const Tok
 // one jaro_similarity gives.
 class JaroByteQuery {
   public:
-    explicit JaroByteQuery(std::span<const std::uint8_t> query) : query_(query) {
-        if (query.size() <= 64)
-            word_.emplace(query);
-    }
+    explicit JaroByteQuery(std::span<const std::uint8_t> query) : query_(query), block_(query) {}
     double similarity(std::span<const std::uint8_t> target) const {
-        return word_ && target.size() <= 64 ? jaro_word(*word_, query_, target)
-                                            : jaro_similarity(query_, target);
+        if (query_.empty())
+            return target.empty() ? 1.0 : 0.0;
+        if (query_.size() <= 64 && target.size() <= 64)
+            return jaro_word(FirstWord{block_}, query_, target);
+        return target.empty() ? 0.0 : jaro_multiword(block_, query_, target);
     }
     std::span<const std::uint8_t> query() const { return query_; }
 
   private:
+    // The one-word view of a non-empty query's block of one word per byte value.
+    struct FirstWord {
+        const BytePatternBlock& block;
+        std::uint64_t get(std::uint8_t b) const { return *block.get(b); }
+    };
     std::span<const std::uint8_t> query_;
-    std::optional<BytePatternWord> word_;
+    BytePatternBlock block_;
 };
 
 } // namespace quendal_seqs::backend_generic

@@ -3,6 +3,7 @@
 #include "edit_distance/indel.hpp"
 #include "edit_distance/jaro.hpp"
 #include "edit_distance/osa.hpp"
+#include "testing/damerau_matrix.hpp"
 #include "testing/testing.hpp"
 
 namespace nb = nanobind;
@@ -41,6 +42,15 @@ void def_edit_distance_testing(nb::module_& m) {
     def_kernel(m, "indel_distance_rows", [](auto q, auto t) { return indel_distance_rows(q, t); });
     def_kernel(m, "true_damerau_levenshtein_distance",
                [](auto q, auto t) { return true_damerau_levenshtein_distance(q, t); });
+    def_kernel(m, "true_damerau_levenshtein_matrix",
+               [](auto q, auto t) { return true_damerau_levenshtein_matrix(q, t); });
+    // The linear-space kernel at a forced cell width (both sides non-empty).
+    def_kernel(m, "true_damerau_levenshtein_rows_16",
+               [](auto q, auto t) { return true_damerau_levenshtein_rows<std::int16_t>(q, t); });
+    def_kernel(m, "true_damerau_levenshtein_rows_32",
+               [](auto q, auto t) { return true_damerau_levenshtein_rows<std::int32_t>(q, t); });
+    def_kernel(m, "true_damerau_levenshtein_rows_64",
+               [](auto q, auto t) { return true_damerau_levenshtein_rows<std::int64_t>(q, t); });
     def_kernel(m, "hamming_distance", [](auto q, auto t) {
         if (q.size() != t.size())
             raise_value_error("unequal lengths");
@@ -50,6 +60,11 @@ void def_edit_distance_testing(nb::module_& m) {
     // The flag kernel whatever the lengths (both sides non-empty).
     def_kernel(m, "jaro_similarity_flags",
                [](auto q, auto t) { return jaro_similarity_flags(q, t); });
+    // The block kernel whatever the lengths (both sides non-empty).
+    def_kernel(m, "jaro_similarity_multiword", [](auto q, auto t) {
+        using Token = typename decltype(q)::value_type;
+        return jaro_multiword(PatternBlock<Token>(q), q, t);
+    });
 }
 
 } // namespace quendal_seqs::testing
