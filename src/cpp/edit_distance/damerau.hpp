@@ -19,57 +19,73 @@
 
 namespace quendal_seqs::backend_generic {
 
-// n, m >= 1. Cell is a signed type holding 2 max(n, m) + 2.
+// n, m >= 1. Cell is a signed type holding 3 max(n, m) + 3.
+//
+// Each row takes two passes. The first has no dependency from column to column (the compiler
+// vectorizes it): substitution, deletion and the transposition kept per column. The second
+// carries what runs along the row: insertion and the transposition of the last match.
 template <class Cell, class Token>
 std::uint64_t true_damerau_levenshtein_rows(std::span<const Token> a, std::span<const Token> b) {
     const std::size_t n = a.size(), m = b.size();
-    // Above every distance: a transposition through an absent row, column or match keeps out of
-    // the minimum, and stays representable after adding a length.
+    // Above every distance: a term through an absent row, column or match keeps out of the
+    // minimum, and inf + inf + a length stays representable.
     const Cell inf = static_cast<Cell>(std::max(n, m) + 1);
     // Index c + 1 holds column c; index 0 is column -1, always inf. `before` holds row i - 1;
     // `row` holds row i - 2 until each entry is replaced by row i. from_match[j] is
-    // D(k-1, j-2) - k for the last row k that matched column j.
-    std::vector<Cell> buffer(3 * (m + 2));
+    // D(k-1, j-2) - k for the last row k that matched column j; partial[j] the first pass's
+    // minimum at column j.
+    std::vector<Cell> buffer(4 * (m + 2));
     Cell* before = buffer.data();
     Cell* row = before + (m + 2);
-    Cell* from_match = row + (m + 2);
+    Cell* const __restrict from_match = row + (m + 2);
+    Cell* const __restrict partial = from_match + (m + 2);
     before[0] = inf;
     for (std::size_t c = 0; c <= m; ++c)
         before[c + 1] = static_cast<Cell>(c);
     std::fill(row, row + m + 2, inf);
     std::fill(from_match, from_match + m + 2, inf);
+    // All-ones when c holds: the choices are masks, not branches, since matches are as
+    // unpredictable as the inputs.
+    const auto all_if = [](bool c) { return static_cast<Cell>(-static_cast<Cell>(c)); };
+    const auto pick = [](Cell mask, Cell yes, Cell no) {
+        return static_cast<Cell>((yes & mask) | (no & ~mask));
+    };
+    const Token* const __restrict bs = b.data();
     for (std::size_t i = 1; i <= n; ++i) {
         const Token ai = a[i - 1];
-        // Row 1 has no a_{i-1}: compare against a_i with the flag cleared.
-        const Token above = i > 1 ? a[i - 2] : ai;
-        const bool has_above = i > 1;
+        // Row 1 has no a_{i-1}; any token does, since row -1 (inf) keeps its terms out.
+        const Token above = a[i > 1 ? i - 2 : 0];
         const Cell ic = static_cast<Cell>(i);
+        const Cell* const __restrict up = before;
+        // Column 1 has no b_0 to have matched on its left.
+        partial[1] = std::min(static_cast<Cell>(up[1] + 1 + all_if(ai == bs[0])),
+                              static_cast<Cell>(up[2] + 1));
+        const Cell first = from_match[1];
+        from_match[1] = pick(all_if(ai == bs[0]), static_cast<Cell>(up[0] - ic), first);
+        for (std::size_t j = 2; j <= m; ++j) {
+            const Cell eq = all_if(ai == bs[j - 1]);
+            const Cell left_eq = all_if(ai == bs[j - 2]);
+            const Cell column = from_match[j];
+            const Cell by_column = static_cast<Cell>(column + ic + (~left_eq & inf));
+            const Cell v =
+                std::min(static_cast<Cell>(up[j] + 1 + eq), static_cast<Cell>(up[j + 1] + 1));
+            partial[j] = std::min(v, by_column);
+            from_match[j] = pick(eq, static_cast<Cell>(up[j - 1] - ic), column);
+        }
         Cell two_up_left = row[1]; // D(i-2, j-1)
-        Cell up_left2 = before[0]; // D(i-1, j-2)
-        Cell up_left = before[1];  // D(i-1, j-1)
         Cell left = ic;            // D(i, j-1)
         row[1] = ic;
         Cell from_row = inf; // D(i-2, l-1) - l for the last match l of this row
-        bool matched_left = false;
         for (std::size_t j = 1; j <= m; ++j) {
-            const Token bj = b[j - 1];
+            const Token bj = bs[j - 1];
             const Cell jc = static_cast<Cell>(j);
-            const Cell up = before[j + 1];
             const Cell two_up = row[j + 1];
-            const bool eq = ai == bj;
-            Cell v = static_cast<Cell>(up_left + (eq ? 0 : 1));
-            v = std::min(v, static_cast<Cell>(std::min(up, left) + 1));
-            const Cell by_column = matched_left ? static_cast<Cell>(from_match[j] + ic) : inf;
-            const Cell by_row = has_above && above == bj ? static_cast<Cell>(from_row + jc) : inf;
-            v = std::min(v, std::min(by_column, by_row));
-            from_match[j] = eq ? static_cast<Cell>(up_left2 - ic) : from_match[j];
-            from_row = eq ? static_cast<Cell>(two_up_left - jc) : from_row;
-            row[j + 1] = v;
-            left = v;
+            const Cell by_row = static_cast<Cell>(from_row + jc + (~all_if(above == bj) & inf));
+            const Cell v = std::min(partial[j], by_row);
+            left = std::min(v, static_cast<Cell>(left + 1));
+            row[j + 1] = left;
+            from_row = pick(all_if(ai == bj), static_cast<Cell>(two_up_left - jc), from_row);
             two_up_left = two_up;
-            up_left2 = up_left;
-            up_left = up;
-            matched_left = eq;
         }
         std::swap(before, row);
     }
@@ -85,7 +101,7 @@ std::uint64_t true_damerau_levenshtein_distance(std::span<const Token> query,
         return m;
     if (m == 0)
         return n;
-    const std::size_t top = 2 * std::max(n, m) + 2;
+    const std::size_t top = 3 * std::max(n, m) + 3;
     if (top <= static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max()))
         return true_damerau_levenshtein_rows<std::int16_t>(query, target);
     if (top <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))

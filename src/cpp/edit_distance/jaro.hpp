@@ -66,33 +66,48 @@ inline double jaro_similarity_bytes_word(std::span<const std::uint8_t> query,
 }
 
 // Any lengths, both sides non-empty; pm.get(token) points at the token's word_count(lq) masks.
-// The same rule as the word kernel, its window and match masks spread over words: each target
-// position takes the lowest free candidate of the first window word that has one.
+// The same rule as the word kernel over words. A token's query positions are taken in increasing
+// order (each window starts no earlier than the last, and takes the token's lowest free
+// position in it), so each token keeps a cursor: below it, every position of the token is taken
+// or out of reach, and at or above it every one is free. Each target position then looks for the
+// token's first position at or after max(window start, cursor), and a failed look moves the
+// cursor past the window: the scans of one token cover its masks about once.
 template <class Block, class Token>
 double jaro_multiword(const Block& pm, std::span<const Token> query,
                       std::span<const Token> target) {
     const std::size_t lq = query.size(), lt = target.size();
-    const std::size_t w = jaro_window(lq, lt);
+    const std::size_t w = jaro_window(lq, lt), words = pm.words;
     std::vector<std::uint64_t> matched_query(word_count(lq), 0), matched_target(word_count(lt), 0);
+    // Indexed by byte, or by the token's mask row in the block.
+    std::vector<std::size_t> cursors(pm.masks.size() / words, 0);
     std::size_t m = 0;
     // From target position lq + w on, every window lies past the query.
     const std::size_t end = std::min(lt, lq + w);
     for (std::size_t j = 0; j < end; ++j) {
         const std::size_t lo = j > w ? j - w : 0, hi = std::min(lq - 1, j + w);
-        const std::uint64_t* masks = pm.get(target[j]);
+        const Token token = target[j];
+        const std::uint64_t* masks = pm.get(token);
+        std::size_t& cursor =
+            cursors[std::is_same_v<Token, std::uint8_t>
+                        ? static_cast<std::size_t>(token)
+                        : static_cast<std::size_t>(masks - pm.masks.data()) / words];
+        const std::size_t from = std::max(lo, cursor);
+        if (from > hi)
+            continue;
+        std::size_t k = from / 64;
         const std::size_t last = hi / 64;
-        std::uint64_t from = ~std::uint64_t{0} << (lo % 64);
-        for (std::size_t k = lo / 64; k <= last; ++k, from = ~std::uint64_t{0}) {
-            std::uint64_t candidates = masks[k] & ~matched_query[k] & from;
-            if (k == last)
-                candidates &= low_bits(hi % 64 + 1);
-            if (candidates != 0) {
-                matched_query[k] |= candidates & (0 - candidates);
-                matched_target[j / 64] |= std::uint64_t{1} << (j % 64);
-                ++m;
-                break;
-            }
+        std::uint64_t bits = masks[k] & (~std::uint64_t{0} << (from % 64));
+        while (bits == 0 && k < last)
+            bits = masks[++k];
+        const std::size_t i = k * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+        if (bits == 0 || i > hi) {
+            cursor = hi + 1;
+            continue;
         }
+        cursor = i + 1;
+        matched_query[k] |= std::uint64_t{1} << (i % 64);
+        matched_target[j / 64] |= std::uint64_t{1} << (j % 64);
+        ++m;
     }
     if (m == 0)
         return 0.0;
