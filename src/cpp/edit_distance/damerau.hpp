@@ -10,6 +10,8 @@
 // Both need only the two previous rows and one value per column, whatever the alphabet.
 #pragma once
 
+#include "edit_distance/byte_query.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -108,6 +110,15 @@ std::uint64_t true_damerau_levenshtein_distance(std::span<const Token> query,
         return true_damerau_levenshtein_rows<std::int32_t>(query, target);
     return true_damerau_levenshtein_rows<std::int64_t>(query, target);
 }
+
+// The byte batch's kernel: nothing to keep of the query.
+struct TrueDamerauLevenshteinBytes {
+    using Masks = NoMasks;
+    static std::uint64_t on_bytes(const Masks&, std::span<const std::uint8_t> query,
+                                  std::span<const std::uint8_t> target) {
+        return true_damerau_levenshtein_distance(query, target);
+    }
+};
 
 inline constexpr auto true_damerau_levenshtein_distance_u8 =
     &true_damerau_levenshtein_distance<std::uint8_t>;

@@ -1,13 +1,12 @@
 #include "edit_distance/batch_cores.hpp"
+#include "edit_distance/distance_family.hpp"
 #include "edit_distance/hamming.hpp"
 #include "edit_distance/pair_road.hpp"
-#include "module/numpy_export.hpp"
 #include "module/registrations.hpp"
 
 #include <cstdio>
 
 namespace nb = nanobind;
-using namespace nb::literals;
 
 namespace quendal_seqs::backend_generic {
 
@@ -82,24 +81,6 @@ std::vector<double> normalize_all(const std::vector<std::int64_t>& distances,
     return out;
 }
 
-std::int64_t hamming_score(nb::handle query, nb::handle target) {
-    return static_cast<std::int64_t>(hamming_pair(query, target).distance);
-}
-
-// n is the byte view's length on the byte road, else len(query).
-double hamming_normalized_score(nb::handle query, nb::handle target) {
-    const HammingPair d = hamming_pair(query, target);
-    return hamming_normalize(d.distance, d.byte_road ? d.query_length : python_length(query));
-}
-
-Int64Array hamming_scores(nb::handle query, nb::handle targets) {
-    return export_int64(hamming_scores_core(query, TargetSnapshot(targets)));
-}
-
-Float64Array hamming_normalized_scores(nb::handle query, nb::handle targets) {
-    return export_float64(hamming_normalized_scores_core(query, TargetSnapshot(targets)));
-}
-
 } // namespace
 
 std::vector<std::int64_t> hamming_scores_core(nb::handle query, const TargetSnapshot& targets) {
@@ -117,17 +98,37 @@ std::vector<double> hamming_normalized_scores_core(nb::handle query,
     return normalize_all(distances, python_length(query));
 }
 
-void def_hamming_score(nb::module_& m) {
-    m.def("hamming_score", &hamming_score, "query"_a, "target"_a);
-}
-void def_hamming_normalized_score(nb::module_& m) {
-    m.def("hamming_normalized_score", &hamming_normalized_score, "query"_a, "target"_a);
-}
-void def_hamming_scores(nb::module_& m) {
-    m.def("hamming_scores", &hamming_scores, "query"_a, "targets"_a);
-}
-void def_hamming_normalized_scores(nb::module_& m) {
-    m.def("hamming_normalized_scores", &hamming_normalized_scores, "query"_a, "targets"_a);
-}
+namespace {
+
+// Its own batch road (every length checked before any count) and normalization (the byte
+// view's length on the byte road, else len(query); once, after the distances, in a batch).
+struct Hamming {
+    static constexpr FamilyNames names{"hamming_score", "hamming_normalized_score",
+                                       "hamming_scores", "hamming_normalized_scores"};
+    static constexpr bool takes_cutoff = false;
+
+    static std::int64_t score(nb::handle query, nb::handle target) {
+        return static_cast<std::int64_t>(hamming_pair(query, target).distance);
+    }
+    static double normalized_score(nb::handle query, nb::handle target) {
+        const HammingPair d = hamming_pair(query, target);
+        return hamming_normalize(d.distance, d.byte_road ? d.query_length : python_length(query));
+    }
+    static std::vector<std::int64_t> scores(nb::handle query, nb::handle targets) {
+        return hamming_scores_core(query, TargetSnapshot(targets));
+    }
+    static std::vector<double> normalized_scores(nb::handle query, nb::handle targets) {
+        return hamming_normalized_scores_core(query, TargetSnapshot(targets));
+    }
+};
+
+using Functions = DistanceFunctions<Hamming>;
+
+} // namespace
+
+void def_hamming_score(nb::module_& m) { Functions::def_score(m); }
+void def_hamming_normalized_score(nb::module_& m) { Functions::def_normalized_score(m); }
+void def_hamming_scores(nb::module_& m) { Functions::def_scores(m); }
+void def_hamming_normalized_scores(nb::module_& m) { Functions::def_normalized_scores(m); }
 
 } // namespace quendal_seqs::backend_generic

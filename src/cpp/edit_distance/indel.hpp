@@ -2,6 +2,7 @@
 #pragma once
 
 #include "edit_distance/bit_pattern.hpp"
+#include "edit_distance/byte_query.hpp"
 #include "edit_distance/lcs.hpp"
 
 #include <algorithm>
@@ -58,27 +59,16 @@ std::uint64_t indel_distance(std::span<const Token> query, std::span<const Token
     return indel_multiword(PatternBlock<Token>(query), query.size(), target);
 }
 
-// One byte query against many byte targets: the masks are built once, and every distance is
-// the one indel_distance gives.
-class IndelByteQuery {
-  public:
-    explicit IndelByteQuery(std::span<const std::uint8_t> query) : query_(query) {
-        if (query.size() > 64)
-            block_.emplace(query);
-        else if (!query.empty())
-            word_.emplace(query);
+// The byte batch's kernel over a query's cached masks: the distance indel_distance gives.
+struct IndelBytes {
+    using Masks = ByteWordOrBlock;
+    static std::uint64_t on_bytes(const Masks& pm, std::span<const std::uint8_t> query,
+                                  std::span<const std::uint8_t> target) {
+        if (query.empty() || target.empty())
+            return query.size() + target.size();
+        return pm.word ? indel_word(*pm.word, query.size(), target)
+                       : indel_multiword(*pm.block, query.size(), target);
     }
-    std::uint64_t distance(std::span<const std::uint8_t> target) const {
-        if (query_.empty() || target.empty())
-            return query_.size() + target.size();
-        return word_ ? indel_word(*word_, query_.size(), target)
-                     : indel_multiword(*block_, query_.size(), target);
-    }
-
-  private:
-    std::span<const std::uint8_t> query_;
-    std::optional<BytePatternWord> word_;
-    std::optional<BytePatternBlock> block_;
 };
 
 // 1 - d / (Lq + Lt) with the lengths Python reports; no clamp.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "edit_distance/bit_pattern.hpp"
+#include "edit_distance/byte_query.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -210,28 +211,25 @@ double jaro_winkler_similarity(std::span<const Token> query, std::span<const Tok
     return jaro_winkler_boost(jaro_similarity(query, target), query, target, p);
 }
 
-// One byte query against many byte targets: the masks are built once, and every value is the
-// one jaro_similarity gives.
-class JaroByteQuery {
-  public:
-    explicit JaroByteQuery(std::span<const std::uint8_t> query) : query_(query), block_(query) {}
-    double similarity(std::span<const std::uint8_t> target) const {
-        if (query_.empty())
+// The byte batch's kernel over a query's cached mask block (one word per byte value up to 64
+// bytes): the value jaro_similarity gives.
+struct JaroBytes {
+    using Masks = BytePatternBlock;
+    static double on_bytes(const Masks& pm, std::span<const std::uint8_t> query,
+                           std::span<const std::uint8_t> target) {
+        if (query.empty())
             return target.empty() ? 1.0 : 0.0;
-        if (query_.size() <= 64 && target.size() <= 64)
-            return jaro_word(FirstWord{block_}, query_, target);
-        return target.empty() ? 0.0 : jaro_multiword(block_, query_, target);
+        if (query.size() <= 64 && target.size() <= 64)
+            return jaro_word(FirstWord{pm}, query, target);
+        return target.empty() ? 0.0 : jaro_multiword(pm, query, target);
     }
-    std::span<const std::uint8_t> query() const { return query_; }
 
   private:
-    // The one-word view of a non-empty query's block of one word per byte value.
+    // The one-word view of a non-empty query's block.
     struct FirstWord {
         const BytePatternBlock& block;
         std::uint64_t get(std::uint8_t b) const { return *block.get(b); }
     };
-    std::span<const std::uint8_t> query_;
-    BytePatternBlock block_;
 };
 
 } // namespace quendal_seqs::backend_generic

@@ -14,6 +14,8 @@ namespace {
 
 constexpr const char* jaro_mismatched_widths = "jaro: mismatched token widths from preprocess";
 
+using JaroByteQuery = CachedByteQuery<JaroBytes>;
+
 // The prefix is counted on the same reading of the pair as the Jaro value, so a one-shot side
 // (a generator) still gets its boost.
 double jaro_winkler_pair(nb::handle query, nb::handle target, const JaroWinklerParams& params) {
@@ -46,9 +48,7 @@ double jaro_similarity_core(nb::handle query, nb::handle target) {
 std::vector<double> jaro_similarities_core(nb::handle query, const TargetSnapshot& targets) {
     return score_each_target_by_bytes<double, JaroByteQuery>(
         query, targets,
-        [](const JaroByteQuery& cached, nb::handle, auto bytes) {
-            return cached.similarity(bytes);
-        },
+        [](const JaroByteQuery& cached, nb::handle, auto bytes) { return cached(bytes); },
         &jaro_similarity_core);
 }
 
@@ -59,7 +59,7 @@ std::vector<double> jaro_winkler_similarities_core(nb::handle query, const Targe
     return score_each_target_by_bytes<double, JaroByteQuery>(
         query, targets,
         [&](const JaroByteQuery& cached, nb::handle, std::span<const std::uint8_t> bytes) {
-            return jaro_winkler_boost(cached.similarity(bytes), cached.query(), bytes, params);
+            return jaro_winkler_boost(cached(bytes), cached.query(), bytes, params);
         },
         [&](nb::handle q, nb::handle t) { return jaro_winkler_pair(q, t, params); });
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "edit_distance/bit_pattern.hpp"
+#include "edit_distance/byte_query.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -213,33 +214,19 @@ std::uint64_t levenshtein_distance(std::span<const Token> query, std::span<const
     return levenshtein_blocks(PatternBlock<Token>(query), query.size(), target, cutoff);
 }
 
-// One byte query against many byte targets: the masks are built once, and every distance is
-// the one levenshtein_distance_bytes gives.
-class LevenshteinByteQuery {
-  public:
-    explicit LevenshteinByteQuery(std::span<const std::uint8_t> query) : query_(query) {
-        if (query.size() <= 64)
-            word_.emplace(query);
-        else
-            block_.emplace(query);
-    }
-
-    std::size_t size() const { return query_.size(); }
-
-    std::uint64_t distance(std::span<const std::uint8_t> target, std::int64_t cutoff) const {
-        const std::size_t n = query_.size();
+// The byte batch's kernel over a query's cached masks: the distance levenshtein_distance gives.
+struct LevenshteinBytes {
+    using Masks = ByteWordOrBlock;
+    static std::uint64_t on_bytes(const Masks& pm, std::span<const std::uint8_t> query,
+                                  std::span<const std::uint8_t> target, std::int64_t cutoff) {
+        const std::size_t n = query.size();
         if (n == 0)
             return target.size();
         if (target.empty())
             return n;
-        return word_ ? levenshtein_word(*word_, n, target, cutoff)
-                     : levenshtein_blocks(*block_, n, target, cutoff);
+        return pm.word ? levenshtein_word(*pm.word, n, target, cutoff)
+                       : levenshtein_blocks(*pm.block, n, target, cutoff);
     }
-
-  private:
-    std::span<const std::uint8_t> query_;
-    std::optional<BytePatternWord> word_;
-    std::optional<BytePatternBlock> block_;
 };
 
 inline constexpr auto levenshtein_distance_bytes = &levenshtein_distance<std::uint8_t>;

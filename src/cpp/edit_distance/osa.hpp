@@ -3,6 +3,7 @@
 #pragma once
 
 #include "edit_distance/bit_pattern.hpp"
+#include "edit_distance/byte_query.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -124,28 +125,17 @@ std::uint64_t damerau_levenshtein_distance(std::span<const Token> query,
     return damerau_levenshtein_multiword(PatternBlock<Token>(query), query.size(), target);
 }
 
-// One byte query against many byte targets: the masks are built once, and every distance is
-// the one damerau_levenshtein_distance gives.
-class DamerauLevenshteinByteQuery {
-  public:
-    explicit DamerauLevenshteinByteQuery(std::span<const std::uint8_t> query) : query_(query) {
-        if (query.size() > 64)
-            block_.emplace(query);
-        else if (!query.empty())
-            word_.emplace(query);
-    }
-    std::uint64_t distance(std::span<const std::uint8_t> target) const {
-        if (query_.empty())
+// The byte batch's kernel over a query's cached masks: the distance
+// damerau_levenshtein_distance gives.
+struct DamerauLevenshteinBytes {
+    using Masks = ByteWordOrBlock;
+    static std::uint64_t on_bytes(const Masks& pm, std::span<const std::uint8_t> query,
+                                  std::span<const std::uint8_t> target) {
+        if (query.empty())
             return target.size();
-        return word_ ? damerau_levenshtein_word(*word_, query_.size(), target)
-                     : damerau_levenshtein_multiword(*block_, query_.size(), target);
+        return pm.word ? damerau_levenshtein_word(*pm.word, query.size(), target)
+                       : damerau_levenshtein_multiword(*pm.block, query.size(), target);
     }
-    std::size_t length() const { return query_.size(); }
-
-  private:
-    std::span<const std::uint8_t> query_;
-    std::optional<BytePatternWord> word_;
-    std::optional<BytePatternBlock> block_;
 };
 
 } // namespace quendal_seqs::backend_generic

@@ -54,23 +54,4 @@ std::vector<Result> score_each_target_by_bytes(nanobind::handle query,
         });
 }
 
-// Similarities that divide by the lengths Python reports: len(target) after each distance,
-// len(query) once, taken by the caller before the first target.
-template <class ByteQuery, class PairDistance, class Normalize>
-std::vector<double> normalized_by_python_lengths(nanobind::handle query, std::uint64_t query_length,
-                                                 const TargetSnapshot& targets,
-                                                 PairDistance&& pair_distance,
-                                                 Normalize&& normalize) {
-    return score_each_target_by_bytes<double, ByteQuery>(
-        query, targets,
-        [&](const ByteQuery& cached, nanobind::handle t, std::span<const std::uint8_t> bytes) {
-            const std::uint64_t d = cached.distance(bytes);
-            return normalize(d, query_length, python_length(t));
-        },
-        [&](nanobind::handle q, nanobind::handle t) {
-            const std::uint64_t d = pair_distance(q, t);
-            return normalize(d, query_length, python_length(t));
-        });
-}
-
 } // namespace quendal_seqs::backend_generic
