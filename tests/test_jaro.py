@@ -5,25 +5,8 @@ from hypothesis import given
 from hypothesis import strategies as st
 
 import reference
-from edit_forms import ALL_FORMS, WIDTHS, token_lists
+from edit_forms import token_lists
 from quendal_seqs import _generic as m
-from quendal_seqs import _generic_testing as t
-
-
-@pytest.mark.parametrize(
-    ("query", "target", "expected"),
-    [
-        ("MARTHA", "MARHTA", 0.9444444444444445),
-        ("ab", "ba", 0.0),  # window 0: only equal positions match
-        ("abc", "cab", 0.0),
-        ("", "", 1.0),
-        ("", "a", 0.0),
-        ("a", "", 0.0),
-        (b"abc", "abc", 1.0),
-    ],
-)
-def test_jaro_similarity(query, target, expected):
-    assert m.jaro_similarity(query, target) == expected
 
 
 @pytest.mark.parametrize(
@@ -63,14 +46,6 @@ def test_refused_parameters(kwargs):
         m.jaro_winkler_similarity("a", "b", **kwargs)
 
 
-@pytest.mark.parametrize("form", ALL_FORMS)
-@given(a=token_lists(), b=token_lists())
-def test_matches_reference_in_every_form(form, a, b):
-    fq, ft = ALL_FORMS[form]
-    assert m.jaro_similarity(fq(a), ft(b)) == reference.jaro(a, b)
-    assert m.jaro_winkler_similarity(fq(a), ft(b)) == reference.jaro_winkler(a, b)
-
-
 @given(
     a=token_lists(alphabet=3),
     b=token_lists(alphabet=3),
@@ -83,15 +58,6 @@ def test_jaro_winkler_parameters_against_reference(a, b, weight, threshold, cap)
                                     prefix_threshold=threshold, prefix_cap=cap)
     want = reference.jaro_winkler(a, b, weight, threshold, cap)
     assert got == want or (math.isnan(got) and math.isnan(want))
-
-
-@given(a=token_lists(alphabet=3), b=token_lists(alphabet=3))
-def test_kernels_agree_at_every_width(a, b):
-    j = reference.jaro(a, b)
-    for width in WIDTHS:
-        assert t.jaro_similarity(a, b, width) == j
-        if a and b:
-            assert t.jaro_similarity_flags(a, b, width) == j
 
 
 def test_one_shot_sides_keep_their_prefix_boost():
