@@ -21,7 +21,7 @@ def test_a_cycle_through_a_result_is_collected(fn):
     assert w() is None
 
 
-def test_results_are_tracked_only_through_their_rows():
+def test_results_show_their_rows_to_the_collector():
     r = m.smith_waterman_path(["a"], ["a"])
     assert gc.is_tracked(r)
     assert set(map(id, gc.get_referents(r))) >= {id(r.aligned_query), id(r.aligned_target)}

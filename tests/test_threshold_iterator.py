@@ -145,9 +145,9 @@ def test_iterator_refers_to_its_objects_for_the_collector():
     assert {id(token), id(p)} <= set(map(id, gc.get_referents(it)))
 
 
-# The consumer blocks in __next__ on a daemon thread while the main thread ends; its item arrives
-# when the interpreter is finalising (held up by a collected object's __del__), and retaking the
-# interpreter lock then must not abort the process.
+# A daemon thread is in __next__ while the main thread ends: waiting for an item that arrives
+# when the interpreter is finalising (held up by a collected object's __del__), or running a
+# progress update that asks for the interpreter lock back then. Neither may abort the process.
 DAEMON_AT_EXIT = """
 import gc, threading, time
 from quendal_seqs import _generic_testing as t
@@ -156,15 +156,27 @@ class SlowTeardown:
     def __del__(self, sleep=time.sleep):
         sleep(1.0)
 
+class Progress:
+    def update(self, n, sleep=time.sleep):
+        started.set()
+        sleep(0.3)
+
+    def close(self):
+        pass
+
 gc.disable()
 slow = SlowTeardown()
 slow.cycle = slow  # freed by the collection during finalisation
 del slow
-it = t.threshold_iterator(["a"], ["b"], [(0, 1.0, 0, 0, 0)] * 3, capacity=1, delay=0.3)
 started = threading.Event()
+if WAIT:
+    it = t.threshold_iterator(["a"], ["b"], [(0, 1.0, 0, 0, 0)] * 3, capacity=1, delay=0.3)
+else:
+    it = t.threshold_iterator(["a"], ["b"], [(1, 0.0, 0, 0, 1)] * 3, progress=Progress())
 
 def consume():
-    started.set()
+    if WAIT:
+        started.set()
     for _ in it:
         pass
 
@@ -173,9 +185,10 @@ started.wait()
 """
 
 
-def test_daemon_consumer_at_interpreter_exit(tmp_path):
+@pytest.mark.parametrize("wait", [True, False], ids=["waiting", "updating"])
+def test_daemon_consumer_at_interpreter_exit(tmp_path, wait):
     # Run away from the source tree, whose package would shadow the installed one.
-    run = subprocess.run([sys.executable, "-c", DAEMON_AT_EXIT], capture_output=True, text=True, timeout=60,
-                         cwd=tmp_path)
+    script = f"WAIT = {wait}" + DAEMON_AT_EXIT
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60, cwd=tmp_path)
     assert run.returncode == 0, run.stderr
     assert "terminate" not in run.stderr

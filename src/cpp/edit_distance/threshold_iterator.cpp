@@ -2,7 +2,6 @@
 
 #include "module/errors.hpp"
 
-#include <cxxabi.h>
 #include <unistd.h>
 
 #include <optional>
@@ -27,17 +26,39 @@ std::optional<ThresholdItem> wait_for_item(ThresholdState& state) {
     return item;
 }
 
-// Retakes the interpreter lock. While the interpreter finalises, CPython ends any other thread
-// that asks for it by unwinding its stack (pthread_exit); that unwind would reach nanobind's
-// dispatcher, which catches everything and so aborts the process. Such a thread holds nothing
-// by then, so it is parked here for good instead and ends with the process.
+// While the interpreter finalises, CPython ends any other thread that asks for the interpreter
+// lock by unwinding its stack (pthread_exit). That unwind would reach nanobind's dispatcher,
+// which catches everything and so aborts the process. By then such a thread holds nothing, so it
+// is parked for good instead and ends with the process. The unwind is the only thing that can
+// leave the C calls guarded below; it is caught with `...`, having no object to bind to. Testing
+// for finalisation beforehand would not do: the finalising thread itself may still run Python
+// code that comes here, and nothing public tells it apart.
+[[noreturn]] void park() {
+    for (;;)
+        pause();
+}
+
 void retake_interpreter_lock(PyThreadState* saved) {
     try {
         PyEval_RestoreThread(saved);
-    } catch (abi::__forced_unwind&) {
-        for (;;)
-            pause();
+    } catch (...) {
+        park();
     }
+}
+
+// progress.update(count). Python code can meet the same unwind; only raw pointers live in this
+// frame, so nothing else needs to run on the way to the park.
+void report_progress(PyObject* progress, std::uint64_t count) {
+    PyObject* result = nullptr;
+    try {
+        result =
+            PyObject_CallMethod(progress, "update", "K", static_cast<unsigned long long>(count));
+    } catch (...) {
+        park();
+    }
+    if (!result)
+        backend_generic::raise_pending_error();
+    Py_DECREF(result);
 }
 
 // Never holds the interpreter lock and the channel's mutex together: producers fill the queue
@@ -78,7 +99,7 @@ nb::object threshold_iterator_next(ThresholdIterator& self) {
                                   state->second_objects[item->second_index]);
         }
         if (state->has_progress && item->count != 0)
-            state->progress.attr("update")(item->count);
+            report_progress(state->progress.ptr(), item->count);
     }
     PyErr_SetNone(PyExc_StopIteration);
     return nb::object();
