@@ -221,8 +221,10 @@ std::uint64_t levenshtein_blocks(const Pattern& pm, std::size_t n, std::span<con
             return run.value;
         if (k == limit)
             return static_cast<std::uint64_t>(cutoff) + 1;
+        // The first columns may be denser in edits than the rest: the guess grows k 32-fold at
+        // most.
         const std::uint64_t guess = run.columns < m ? 2 * k * m / run.columns : run.value;
-        k = std::min(std::max(2 * k, guess), run.value);
+        k = std::min(std::max(2 * k, std::min(guess, 32 * k)), run.value);
     }
 }
 
