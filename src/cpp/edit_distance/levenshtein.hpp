@@ -6,6 +6,7 @@
 #include "edit_distance/byte_query.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -110,66 +111,95 @@ std::uint64_t levenshtein_multiword(const Pattern& pm, std::size_t n, std::span<
 // below the last word of the column before), so every computed value is at least the true one,
 // and every cell of an optimal alignment costing at most k is computed exactly: the result is
 // the distance when it is at most k. Otherwise the result exceeds k: an upper bound of the
-// distance, or the largest value when the band ran empty.
+// distance, or the largest value when the band ran empty (columns then holds how many columns
+// were computed).
+struct BandedRun {
+    std::uint64_t value;
+    std::size_t columns;
+};
+
 template <class Pattern, class Token>
-std::uint64_t levenshtein_banded(const Pattern& pm, std::size_t n, std::span<const Token> target,
-                                 std::uint64_t k, std::vector<std::uint64_t>& state,
-                                 std::vector<std::int64_t>& scores) {
+BandedRun levenshtein_banded(const Pattern& pm, std::size_t n, std::span<const Token> target,
+                             std::uint64_t k, std::vector<std::uint64_t>& state) {
     const std::int64_t N = static_cast<std::int64_t>(n),
                        M = static_cast<std::int64_t>(target.size());
     const std::int64_t W = static_cast<std::int64_t>(word_count(n)), delta = N - M;
     std::int64_t bound = static_cast<std::int64_t>(k);
     const auto bottom = [&](std::int64_t w) { return std::min(64 * (w + 1), N); };
     const std::uint64_t last_bit = std::uint64_t{1} << ((n - 1) % 64);
-    std::int64_t first = 0, last = -1;
+    const auto score_bit = [&](std::int64_t w) {
+        return w == W - 1 ? last_bit : std::uint64_t{1} << 63;
+    };
+    // The sum of word w's vertical steps, from the cell above it to its bottom cell.
+    const auto rise = [&](std::int64_t w) {
+        const std::uint64_t rows = w == W - 1 ? low_bits(n - (W - 1) * 64) : ~std::uint64_t{0};
+        return std::int64_t{std::popcount(state[2 * w] & rows)} -
+               std::int64_t{std::popcount(state[2 * w + 1] & rows)};
+    };
+    constexpr std::uint64_t ran_empty = std::numeric_limits<std::uint64_t>::max();
+    // Computed words first..last; s_first and s_last are the values of their bottom cells (the
+    // row-0 cell of the column before while no word is computed).
+    std::int64_t first = 0, last = -1, s_first = 0, s_last = 0;
     for (std::int64_t j = 1; j <= M; ++j) {
         // Rows i on an alignment costing at most bound: |i - j| + |(N - i) - (M - j)| <= bound.
         const std::int64_t slack = (bound - std::abs(delta)) / 2;
         const std::int64_t row_lo =
             std::max<std::int64_t>(1, j + std::min<std::int64_t>(0, delta) - slack);
         const std::int64_t row_hi = std::min(N, j + std::max<std::int64_t>(0, delta) + slack);
-        first = std::max(first, (row_lo - 1) / 64);
         const std::int64_t needed = (row_hi - 1) / 64;
-        for (std::int64_t w = last + 1; w <= needed; ++w) {
+        for (; last > needed; --last)
+            s_last -= rise(last);
+        for (; last < needed; ++last) {
             // Entering word: vertical +1 steps down from the cell above it, in the column before.
-            state[2 * w] = ~std::uint64_t{0};
-            state[2 * w + 1] = 0;
-            scores[w] = (w == 0 ? j - 1 : scores[w - 1]) + bottom(w) - (w == 0 ? 0 : bottom(w - 1));
+            state[2 * (last + 1)] = ~std::uint64_t{0};
+            state[2 * (last + 1) + 1] = 0;
+            s_last += bottom(last + 1) - (last < 0 ? 0 : bottom(last));
+            if (last + 1 == first)
+                s_first = s_last;
         }
-        last = needed;
         if (first > last)
-            return std::numeric_limits<std::uint64_t>::max();
+            return {ran_empty, static_cast<std::size_t>(j)};
+        for (; first < (row_lo - 1) / 64; ++first)
+            s_first += rise(first + 1);
         const std::uint64_t* Eq = pm.get(target[j - 1]);
         LevenshteinCarries carries;
-        for (std::int64_t w = first; w <= last; ++w) {
-            const auto [HP, HN] =
+        auto [HP, HN] =
+            levenshtein_word_step(state[2 * first], state[2 * first + 1], Eq[first], carries);
+        s_first +=
+            std::int64_t{(HP & score_bit(first)) != 0} - std::int64_t{(HN & score_bit(first)) != 0};
+        for (std::int64_t w = first + 1; w <= last; ++w)
+            std::tie(HP, HN) =
                 levenshtein_word_step(state[2 * w], state[2 * w + 1], Eq[w], carries);
-            const std::uint64_t bit = w == W - 1 ? last_bit : std::uint64_t{1} << 63;
-            scores[w] += static_cast<std::int64_t>((HP & bit) != 0) -
-                         static_cast<std::int64_t>((HN & bit) != 0);
-        }
+        s_last = first == last ? s_first
+                               : s_last + std::int64_t{(HP & score_bit(last)) != 0} -
+                                     std::int64_t{(HN & score_bit(last)) != 0};
         // From the last computed row on, the rest of the way costs at most max(rows, columns) left.
-        bound = std::min(bound, scores[last] + std::max(N - bottom(last), M - j));
+        bound = std::min(bound, s_last + std::max(N - bottom(last), M - j));
         // The top word goes once none of its cells can start the rest of an alignment costing at
-        // most bound: cell i costs at least scores - (b - i), plus |(N - i) - (M - j)| to the end.
+        // most bound: cell i costs at least s - (b - i), plus |(N - i) - (M - j)| to the end.
         const std::int64_t x = delta + j;
-        for (; first <= last; ++first) {
-            const std::int64_t b = bottom(first), a = 64 * first + 1, s = scores[first];
-            const std::int64_t least = x >= b   ? s + (x - b)
-                                       : x >= a ? s - (b - x)
-                                                : s + 2 * a - x - b;
+        for (;;) {
+            const std::int64_t b = bottom(first), a = 64 * first + 1;
+            const std::int64_t least = x >= b   ? s_first + (x - b)
+                                       : x >= a ? s_first - (b - x)
+                                                : s_first + 2 * a - x - b;
             if (least <= bound)
                 break;
+            if (first == last)
+                return {ran_empty, static_cast<std::size_t>(j)};
+            ++first;
+            s_first += rise(first);
         }
-        if (first > last)
-            return std::numeric_limits<std::uint64_t>::max();
     }
-    return static_cast<std::uint64_t>(scores[W - 1]);
+    return {static_cast<std::uint64_t>(s_last), target.size()};
 }
 
-// Past one word: the banded kernel under a bound doubled from a small one (each failed run's
-// result bounds the distance from above too), the plain kernel once the band would hold
-// nearly every word. With a cutoff c the bound stops at c: the result is min(distance, c+1).
+// Past 8 words: the banded kernel under a bound that at least doubles from run to run, never
+// past max(n, m), which bounds every distance (so that run succeeds, in a band that still skips
+// the corners). A run that ran empty after j of m columns suggests a distance below 2k * m / j;
+// a run that finished bounds the distance from above. Up to 8 words the band's bookkeeping
+// costs more than the words it saves. With a cutoff c the bound stops at c: the result is
+// min(distance, c+1).
 template <class Pattern, class Token>
 std::uint64_t levenshtein_blocks(const Pattern& pm, std::size_t n, std::span<const Token> target,
                                  std::int64_t cutoff) {
@@ -180,21 +210,25 @@ std::uint64_t levenshtein_blocks(const Pattern& pm, std::size_t n, std::span<con
                     : longest;
     if (diff > limit)
         return static_cast<std::uint64_t>(cutoff) + 1;
-    std::vector<std::uint64_t> state;
-    std::vector<std::int64_t> scores;
-    std::uint64_t k = std::max<std::uint64_t>(diff, 32);
+    if (n <= 8 * 64)
+        return levenshtein_multiword(pm, n, target, cutoff);
+    std::vector<std::uint64_t> state(2 * word_count(n));
+    std::uint64_t k = std::min<std::uint64_t>(std::max<std::uint64_t>(diff, 32), limit);
     for (;;) {
-        k = std::min(k, limit);
-        if (k + 128 >= n)
-            return levenshtein_multiword(pm, n, target, cutoff);
-        state.resize(2 * word_count(n));
-        scores.resize(word_count(n));
-        const std::uint64_t d = levenshtein_banded(pm, n, target, k, state, scores);
-        if (d <= k)
-            return d;
+        const BandedRun run = levenshtein_banded(pm, n, target, k, state);
+        if (run.value <= k)
+            return run.value;
         if (k == limit)
             return static_cast<std::uint64_t>(cutoff) + 1;
-        k = std::min(2 * k, d);
+        // The first columns may be denser in edits than the rest: the guess grows k 32-fold at
+        // most.
+        const double guess = run.columns < m
+                                 ? 2.0 * static_cast<double>(k) * static_cast<double>(m) /
+                                       static_cast<double>(run.columns)
+                                 : static_cast<double>(run.value);
+        const std::uint64_t next = std::max(
+            2 * k, static_cast<std::uint64_t>(std::min(guess, 32.0 * static_cast<double>(k))));
+        k = std::min({next, run.value, limit});
     }
 }
 

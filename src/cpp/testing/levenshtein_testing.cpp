@@ -52,8 +52,7 @@ void def_levenshtein_testing(nb::module_& m) {
     def_block_kernel(
         m, "levenshtein_banded", [](const auto& pm, std::size_t n, auto t, std::int64_t k) {
             std::vector<std::uint64_t> state(2 * word_count(n));
-            std::vector<std::int64_t> scores(word_count(n));
-            return levenshtein_banded(pm, n, t, static_cast<std::uint64_t>(k), state, scores);
+            return levenshtein_banded(pm, n, t, static_cast<std::uint64_t>(k), state).value;
         });
 }
 
