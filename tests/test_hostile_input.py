@@ -9,6 +9,8 @@ import math
 
 import numpy as np
 import pytest
+from hypothesis import given, settings
+from hypothesis import strategies as st
 
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
@@ -212,6 +214,20 @@ def test_each_argument_replaced_by_hostile_values(name):
     assert not failures, failures[:10]
 
 
+@pytest.mark.parametrize("name", [n for n in FUNCTIONS if n != "_register_scorer"])
+@settings(max_examples=40)  # per function; the table above already tries each value in each slot
+@given(data=st.data())
+def test_several_arguments_hostile_at_once(name, data):
+    fn = getattr(m, name)
+    base, positional, keyword = baseline(name)
+    slots = data.draw(st.lists(st.sampled_from(positional + keyword), unique=True), label="slots")
+    labels = [data.draw(st.sampled_from(list(FACTORIES)), label=slot) for slot in slots]
+    args = dict(base, **{slot: FACTORIES[label]() for slot, label in zip(slots, labels)})
+    failures = []
+    check(name, lambda: invoke(fn, positional, keyword, args), failures, str(dict(zip(slots, labels))))
+    assert not failures, failures
+
+
 PAIR_VALUES = [
     "None", "0", "-1", "2**64", "2**70", "1.5", "nan", "object()", "type", "module", "[object()]", "['a', None]",
     "iter([])", "[1, 2.0, True]", "dict", "set", "''", "surrogate", "astral", "b''", "bytearray", "memoryview",
@@ -308,3 +324,35 @@ def test_iterator_methods_with_hostile_self(label):
     with pytest.raises(TypeError):
         m._ThresholdIterator.__iter__(it, value)
     assert list(it) == [(1.0, "a", "b")]
+
+
+class ReEntering:
+    """Its update drains the iterator it reports for."""
+
+    def update(self, n):
+        self.drained = list(self.it)
+
+    def close(self):
+        raise Hostile("close")
+
+
+class NotCallable:
+    update = 5
+    close = None
+
+
+@pytest.mark.parametrize("progress", [object(), RaisingIndex(), NotCallable(), ReEntering(), "abc"])
+def test_iterator_with_a_hostile_progress_object(progress):
+    it = t.threshold_iterator(["a"], ["b"], [(1, 0.0, 0, 0, 3), (0, 1.0, 0, 0, 0), (0, 2.0, 0, 0, 0)],
+                              progress=progress)
+    if isinstance(progress, ReEntering):
+        progress.it = it
+        assert list(it) == []  # the update took both results
+        assert progress.drained == [(1.0, "a", "b"), (2.0, "a", "b")]
+        progress.it = None
+    else:
+        with pytest.raises((AttributeError, TypeError)):
+            next(it)
+        assert list(it) == [(1.0, "a", "b"), (2.0, "a", "b")]  # the failed update consumed its item
+    del it  # close fails or is missing: ignored, and nothing is left pending
+    gc.collect()
