@@ -98,8 +98,7 @@ def clearing():
     return home
 
 
-# Factories, so that one-shot values (generators) are fresh for every call. All other values live
-# as long as the module: the scorer registry knows objects by address.
+# Factories, so that one-shot values (generators) are fresh for every call.
 VALUES = {
     "None": None, "True": True, "False": False, "0": 0, "-1": -1, "3": 3, "IntSub(3)": IntSub(3),
     "2**63-1": 2**63 - 1, "2**63": 2**63, "-2**63": -(2**63), "-2**63-1": -(2**63) - 1,
@@ -113,7 +112,8 @@ VALUES = {
     "[RaisingEq]*2": [RaisingEq(), RaisingEq()],
     "len raises": Sequence(Hostile("__len__")), "len -1": Sequence(-1), "len 2**70": Sequence(2**70),
     "[['a'], 'b']": [["a"], "b"], "[surrogate]": ["a\ud800b", "ab"], "2**70": 2**70,
-    "[object()]": [object()], "['a', None]": ["a", None],
+    "[object()]": [object()], "['a', None]": ["a", None], "300 items": list(range(300)),
+    "300 chars": "".join(map(chr, range(0x100, 0x22C))), "mixed": [1, "a", b"x", 2.5, None, (1,)],
 }
 FACTORIES = {name: (lambda v=v: v) for name, v in VALUES.items()}
 FACTORIES["generator"] = raising_midway
@@ -168,7 +168,9 @@ PREPARED = {
 # A valid value for each argument that has no default.
 REQUIRED = {"query": "ab", "target": "ac", "targets": ["ac", "b"], "queries": ["a"], "scorer": 0,
             "threshold": 0.5, "k": 2, "scorer_id": 3}
-KEEP = [lambda q, t: None]  # what _register_scorer is given stays alive: the registry keys by address
+
+
+SCORER = lambda q, t: None  # noqa: E731 - what the registry is given in the baseline call
 
 
 def baseline(name):
@@ -177,7 +179,7 @@ def baseline(name):
         return {"prepared": PREPARED[name]()}, positional, keyword
     args = {p: REQUIRED[p] for p in positional + keyword if p in REQUIRED}
     if name == "_register_scorer":
-        args["fn"] = KEEP[0]
+        args["fn"] = SCORER
     return args, positional, keyword
 
 
@@ -208,13 +210,11 @@ def test_each_argument_replaced_by_hostile_values(name):
     for slot in positional + keyword:
         for label, make in FACTORIES.items():
             args = dict(base, **{slot: make()})
-            if name == "_register_scorer":
-                KEEP.append(args[slot])
             check(name, lambda: invoke(fn, positional, keyword, args), failures, f"{slot}={label}")
     assert not failures, failures[:10]
 
 
-@pytest.mark.parametrize("name", [n for n in FUNCTIONS if n != "_register_scorer"])
+@pytest.mark.parametrize("name", FUNCTIONS)
 @settings(max_examples=40)  # per function; the table above already tries each value in each slot
 @given(data=st.data())
 def test_several_arguments_hostile_at_once(name, data):
@@ -241,8 +241,6 @@ def test_first_two_arguments_from_a_cross_product(name):
     failures = []
     for a in PAIR_VALUES:
         for b in PAIR_VALUES:
-            if name == "_register_scorer":
-                continue  # its objects would have to be kept; covered slot by slot above
             check(name, lambda: fn(FACTORIES[a](), FACTORIES[b]()), failures, f"({a}, {b})")
     assert not failures, failures[:10]
 
