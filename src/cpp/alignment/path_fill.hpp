@@ -1,0 +1,402 @@
+// Full-matrix fills for the alignment paths: one direction byte per inner cell (directions.hpp),
+// the scores only in rolling rows. 8- and 16-bit cells run as SSE2 anti-diagonal strips, wider
+// ones (or a build without SSE2) as scalar rows. Query prefixes are rows, target prefixes columns.
+// Cell is the signed type of the kernel width: the score bound ((n + m) x the largest score
+// magnitude) fits it, so every real value lies within +-(max - 1) and the minimum is free to
+// stand for minus infinity, which is never extended.
+#pragma once
+
+#include "alignment/affine.hpp"
+#include "alignment/directions.hpp"
+#include "alignment/linear.hpp"
+#include "alignment/sse_cells.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+namespace quendal_seqs::backend_generic::detail {
+
+// Where the byte of inner cell (i, j), i, j >= 1, lives. Rows go in groups of L (the lanes of a
+// strip); a group keeps its bytes by anti-diagonal step t = j + r, r = (i - 1) mod L, L bytes
+// per step, one per lane, so that a strip step stores one vector. L = 1 is row-major.
+template <std::size_t L>
+struct DirectionLayout {
+    std::size_t m = 0;
+    std::size_t group_bytes() const { return (m + L - 1) * L; }
+    std::size_t bytes(std::size_t n) const { return (n + L - 1) / L * group_bytes(); }
+    std::size_t at(std::size_t i, std::size_t j) const {
+        const std::size_t r = (i - 1) % L;
+        return (i - 1) / L * group_bytes() + (j + r - 1) * L + r;
+    }
+};
+
+// A filled matrix: its bytes, the end cell of the alignment and its score. A local fill whose
+// best is 0 leaves the end cell at (0, 0).
+template <std::size_t L>
+struct DirectionMatrix {
+    DirectionLayout<L> layout;
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t end_i = 0, end_j = 0;
+    std::int64_t score = 0;
+
+    DirectionMatrix(std::size_t n, std::size_t m)
+        : layout{m}, bytes(std::make_unique_for_overwrite<std::uint8_t[]>(layout.bytes(n))) {}
+    std::uint8_t operator()(std::size_t i, std::size_t j) const { return bytes[layout.at(i, j)]; }
+};
+
+// The scores of a fill in its cell type; a linear fill has gap_open = gap_extend.
+template <class Cell>
+struct PathCells {
+    Cell match, mismatch, gap_open, gap_extend;
+};
+
+template <class Cell>
+PathCells<Cell> path_cells(const AffineScores& s) {
+    return {static_cast<Cell>(s.match), static_cast<Cell>(s.mismatch),
+            static_cast<Cell>(s.gap_open), static_cast<Cell>(s.gap_extend)};
+}
+
+template <class Cell>
+inline constexpr Cell cell_minus_infinity = std::numeric_limits<Cell>::min();
+
+template <class Cell>
+Cell extend_cell(Cell base, Cell score) {
+    return base == cell_minus_infinity<Cell> ? base : static_cast<Cell>(base + score);
+}
+
+// A global border cell: a gap of k >= 1 tokens along row 0 or column 0.
+template <class Cell>
+Cell border_gap(std::size_t k, const PathCells<Cell>& sc) {
+    return static_cast<Cell>(sc.gap_open +
+                             static_cast<std::int64_t>(k - 1) * std::int64_t{sc.gap_extend});
+}
+
+// The local end cell: the first cell in row-major order holding the best, `best` > 0, which lies
+// in rows first+1..last. Those rows are recomputed in 64 bits from the row above them (H, and
+// Vert unless empty: a linear fill keeps none, and Vert(first+1, j) is then H(first, j) + gap,
+// which minus infinity above gives). from(x) takes a stored cell out of its lane form, minus
+// infinity to affine_minus_infinity.
+template <class Token, class Cell, class From>
+void locate_local_end(std::span<const Token> query, std::span<const Token> target,
+                      const PathCells<Cell>& sc, std::size_t first, std::size_t last,
+                      std::int64_t best, const std::vector<Cell>& h_above,
+                      const std::vector<Cell>& v_above, From&& from, std::size_t& end_i,
+                      std::size_t& end_j) {
+    constexpr std::int64_t inf = affine_minus_infinity;
+    const std::size_t m = target.size();
+    std::vector<std::int64_t> h(m + 1), v(m + 1, inf);
+    for (std::size_t j = 0; j <= m; ++j) {
+        h[j] = from(h_above[j]);
+        if (!v_above.empty())
+            v[j] = from(v_above[j]);
+    }
+    for (std::size_t i = first + 1; i <= last; ++i) {
+        std::int64_t diag = h[0], left = 0, horz = inf;
+        h[0] = 0;
+        for (std::size_t j = 1; j <= m; ++j) {
+            const std::int64_t up = h[j];
+            v[j] = std::max(up + sc.gap_open, affine_add(v[j], sc.gap_extend));
+            horz = std::max(left + sc.gap_open, affine_add(horz, sc.gap_extend));
+            const std::int64_t s = query[i - 1] == target[j - 1] ? sc.match : sc.mismatch;
+            const std::int64_t cell = std::max({diag + s, v[j], horz, std::int64_t{0}});
+            if (cell == best) {
+                end_i = i;
+                end_j = j;
+                return;
+            }
+            diag = up;
+            h[j] = left = cell;
+        }
+    }
+}
+
+// The winner's code among H's candidates: ties go to the diagonal, then Vert, then Horz; a local
+// best <= 0 is 0 with the stop code.
+template <bool Local, class Cell>
+std::uint8_t choose_h(Cell diag, Cell vert, Cell horz, Cell& h) {
+    const bool up = diag < vert;
+    Cell value = up ? vert : diag;
+    std::uint8_t code = up ? dir_vertical : dir_diagonal;
+    const bool left = value < horz;
+    value = left ? horz : value;
+    code = left ? dir_horizontal : code;
+    if constexpr (Local) {
+        const bool stop = value <= 0;
+        value = stop ? Cell{0} : value;
+        code = stop ? dir_stop : code;
+    }
+    h = value;
+    return code;
+}
+
+// Scalar rows, bytes row-major. Affine carries Vert in a row and Horz as one running value; the
+// linear model is the same rule with open = extend, whose Vert and Horz then equal the up and
+// left candidates.
+template <bool Local, bool Affine, class Token, class Cell>
+DirectionMatrix<1> path_fill_rows(std::span<const Token> query, std::span<const Token> target,
+                                  const PathCells<Cell>& sc) {
+    constexpr Cell inf = cell_minus_infinity<Cell>;
+    const std::size_t n = query.size(), m = target.size();
+    DirectionMatrix<1> out(n, m);
+    std::vector<Cell> H(m + 1, 0), Vert(m + 1, inf);
+    if constexpr (!Local)
+        for (std::size_t j = 1; j <= m; ++j)
+            H[j] = border_gap(j, sc);
+    Cell best = 0;
+    for (std::size_t i = 1; i <= n; ++i) {
+        std::uint8_t* dir = out.bytes.get() + (i - 1) * m;
+        Cell diag = H[0], left = Local ? Cell{0} : border_gap(i, sc), horz = inf;
+        H[0] = left;
+        const Token q = query[i - 1];
+        for (std::size_t j = 1; j <= m; ++j) {
+            const Cell up = H[j];
+            const Cell open_v = static_cast<Cell>(up + sc.gap_open);
+            const Cell open_h = static_cast<Cell>(left + sc.gap_open);
+            Cell vert = open_v, ext_v = inf, ext_h = inf;
+            if constexpr (Affine) {
+                ext_v = extend_cell(Vert[j], sc.gap_extend);
+                ext_h = extend_cell(horz, sc.gap_extend);
+                vert = ext_v >= open_v ? ext_v : open_v;
+                Vert[j] = vert;
+            }
+            horz = Affine && ext_h >= open_h ? ext_h : open_h;
+            Cell h;
+            const std::uint8_t code = choose_h<Local>(
+                static_cast<Cell>(diag + (q == target[j - 1] ? sc.match : sc.mismatch)), vert, horz,
+                h);
+            dir[j - 1] = static_cast<std::uint8_t>(code | (ext_v >= open_v ? dir_vert_extend : 0) |
+                                                   (ext_h >= open_h ? dir_horz_extend : 0));
+            if constexpr (Local) {
+                if (h > best) {
+                    best = h;
+                    out.end_i = i;
+                    out.end_j = j;
+                }
+            }
+            diag = up;
+            H[j] = left = h;
+        }
+    }
+    out.score = Local ? best : H[m];
+    if constexpr (!Local) {
+        out.end_i = n;
+        out.end_j = m;
+    }
+    return out;
+}
+
+#if defined(__SSE2__)
+// All ones in the lanes where a >= b.
+template <class V>
+__m128i lanes_at_least(__m128i a, __m128i b) {
+    return V::equal(V::max(a, b), a);
+}
+
+// x + d, minus infinity (the lane minimum) kept as itself.
+template <class V>
+__m128i extend_lanes(__m128i x, __m128i d, __m128i inf) {
+    return V::select(V::equal(x, inf), inf, V::add(x, d));
+}
+
+// Rows first+1..first+rows of an affine fill (rows <= lanes) as three vectors, H, Vert and Horz,
+// moving along the strip's anti-diagonals as linear_strip's one does: at step t lane r holds cell
+// (first+1+r, t-r). Horz stays in its lane (it runs along the row); Vert and H come down from the
+// lane above. Minus infinity enters through Horz of column 0 (read at steps t <= rows) and Vert
+// of row 0 (read by the first strip): only those steps take the guarded sum.
+// on entry: H[j], Vt[j] = H, Vert(first, j) in lane form for j = 0..m, m + lanes cells readable;
+// rev as linear_strip takes it. The byte of each cell goes to dirs[(t-1) x lanes + r].
+template <bool Local, class Token, class Cell>
+void affine_strip(const Token* q, std::size_t rows, const typename SseCells<Cell>::Token* rev,
+                  std::size_t m, Cell* H, Cell* Vt, const PathCells<Cell>& sc, bool first_strip,
+                  __m128i& best, std::uint8_t* dirs) {
+    using V = SseCells<Cell>;
+    constexpr std::size_t L = V::lanes;
+    typename V::Token query_lanes[L] = {};
+    std::copy(q, q + rows, query_lanes);
+    const __m128i query = V::load(query_lanes);
+    const Cell corner = H[0];
+    Cell column0_lanes[L]; // lane r: H(first+1+r, 0)
+    Cell border = corner;
+    for (std::size_t r = 0; r < L; ++r) {
+        if constexpr (!Local)
+            border =
+                static_cast<Cell>(border + (first_strip && r == 0 ? sc.gap_open : sc.gap_extend));
+        column0_lanes[r] = border;
+    }
+    H[0] = column0_lanes[rows - 1];
+    const __m128i column0 = V::load(column0_lanes);
+    const __m128i inf = V::splat(V::to_lane(cell_minus_infinity<Cell>));
+    const __m128i vopen = V::splat(sc.gap_open), vextend = V::splat(sc.gap_extend),
+                  vmismatch = V::splat(sc.mismatch),
+                  vdelta = V::splat(static_cast<Cell>(sc.match - sc.mismatch)),
+                  zero [[maybe_unused]] = V::splat(V::to_lane(0)), one = V::splat(dir_diagonal),
+                  horizontal = V::splat(dir_horizontal), vert_bit = V::splat(dir_vert_extend),
+                  horz_bit = V::splat(dir_horz_extend);
+    __m128i cur_h = column0, cur_v = inf, cur_z = inf, diag = V::shift_in(column0, corner);
+    const auto step = [&](auto masked, auto guarded, std::size_t t) {
+        const __m128i up_h = V::shift_in(cur_h, H[t]), up_v = V::shift_in(cur_v, Vt[t]);
+        const __m128i same = V::equal(query, V::load(rev + L + m - t));
+        const __m128i d = V::add(diag, V::add(vmismatch, _mm_and_si128(same, vdelta)));
+        const __m128i open_v = V::add(up_h, vopen), open_z = V::add(cur_h, vopen);
+        __m128i ext_v, ext_z;
+        if constexpr (decltype(guarded)::value) {
+            ext_v = extend_lanes<V>(up_v, vextend, inf);
+            ext_z = extend_lanes<V>(cur_z, vextend, inf);
+        } else {
+            ext_v = V::add(up_v, vextend);
+            ext_z = V::add(cur_z, vextend);
+        }
+        __m128i vert = V::max(open_v, ext_v), horz = V::max(open_z, ext_z);
+        const __m128i up_wins = V::greater(vert, d);
+        __m128i h = V::max(d, vert);
+        const __m128i left_wins = V::greater(horz, h);
+        h = V::max(h, horz);
+        __m128i code = _mm_or_si128(V::add(one, _mm_and_si128(up_wins, one)),
+                                    _mm_and_si128(left_wins, horizontal));
+        if constexpr (Local) {
+            h = V::max(h, zero);
+            code = _mm_andnot_si128(V::equal(h, zero), code);
+        }
+        code = _mm_or_si128(
+            code, _mm_or_si128(_mm_and_si128(lanes_at_least<V>(ext_v, open_v), vert_bit),
+                               _mm_and_si128(lanes_at_least<V>(ext_z, open_z), horz_bit)));
+        V::store_bytes(dirs + (t - 1) * L, code);
+        if constexpr (decltype(masked)::value) {
+            const __m128i inside = V::lanes_between(t > m ? t - m : 0, std::min(t, rows));
+            h = V::select(inside, h, column0);
+            vert = V::select(inside, vert, inf);
+            horz = V::select(inside, horz, inf);
+            if (t >= rows && t - rows < m) {
+                H[t - rows + 1] = V::lane(h, rows - 1);
+                Vt[t - rows + 1] = V::lane(vert, rows - 1);
+            }
+        } else {
+            H[t - L + 1] = V::last(h);
+            Vt[t - L + 1] = V::last(vert);
+        }
+        if constexpr (Local)
+            best = V::max(best, h);
+        diag = up_h;
+        cur_h = h;
+        cur_v = vert;
+        cur_z = horz;
+    };
+    // Every lane of step t lies inside columns 1..m for L <= t <= m of a full strip; column 1,
+    // which reads Horz of column 0, only at t <= rows.
+    const std::size_t steps = m + rows - 1, head = std::min(L, steps);
+    const std::size_t body = rows == L ? std::max(head, m) : head;
+    const auto run = [&](auto masked, auto guarded, std::size_t from, std::size_t to) {
+        for (std::size_t t = from; t <= to; ++t)
+            step(masked, guarded, t);
+    };
+    run(std::true_type{}, std::true_type{}, 1, head);
+    if (first_strip) {
+        run(std::false_type{}, std::true_type{}, head + 1, body);
+        run(std::true_type{}, std::true_type{}, body + 1, steps);
+    } else {
+        run(std::false_type{}, std::false_type{}, head + 1, body);
+        run(std::true_type{}, std::false_type{}, body + 1, steps);
+    }
+}
+
+// The strips over the whole query, bytes in the layout of the lane count. Local: the strip whose
+// best first beat every strip above holds the end cell, found again from a copy of the row above
+// it.
+template <bool Local, bool Affine, class Token, class Cell>
+DirectionMatrix<SseCells<Cell>::lanes> path_fill_strips(std::span<const Token> query,
+                                                        std::span<const Token> target,
+                                                        const PathCells<Cell>& sc) {
+    using V = SseCells<Cell>;
+    constexpr std::size_t L = V::lanes;
+    const std::size_t n = query.size(), m = target.size();
+    DirectionMatrix<L> out(n, m);
+    std::vector<Cell> h_above, v_above, h_best_above, v_best_above;
+    std::size_t first = 0, best_first = 0;
+    std::int64_t best = 0;
+    // Before each strip (i < n) and after the last (i = n); `row` holds H(i, 0..m) in lane form.
+    const auto between = [&](std::size_t i, const std::vector<Cell>& h_row,
+                             const std::vector<Cell>* v_row, const __m128i& strip_best) {
+        if constexpr (Local) {
+            if (i > 0 && V::largest(strip_best) > best) {
+                best = V::largest(strip_best);
+                best_first = first;
+                h_best_above.swap(h_above);
+                v_best_above.swap(v_above);
+            }
+            if (i < n) {
+                first = i;
+                h_above.assign(h_row.begin(), h_row.begin() + static_cast<std::ptrdiff_t>(m + 1));
+                if (v_row)
+                    v_above.assign(v_row->begin(),
+                                   v_row->begin() + static_cast<std::ptrdiff_t>(m + 1));
+            }
+        }
+        return true;
+    };
+    std::vector<Cell> row;
+    if constexpr (Affine) {
+        std::vector<typename V::Token> rev(m + 2 * L, 0);
+        for (std::size_t k = 0; k < m; ++k)
+            rev[L + k] = static_cast<typename V::Token>(target[m - 1 - k]);
+        const Cell inf = V::to_lane(cell_minus_infinity<Cell>);
+        std::vector<Cell> vert(m + L, inf);
+        row.assign(m + L, V::to_lane(0));
+        if constexpr (!Local)
+            for (std::size_t j = 1; j <= m; ++j)
+                row[j] = V::to_lane(border_gap(j, sc));
+        __m128i strip_best = V::splat(V::to_lane(0));
+        for (std::size_t i = 0; i < n; i += L) {
+            between(i, row, &vert, strip_best);
+            affine_strip<Local>(query.data() + i, std::min(L, n - i), rev.data(), m, row.data(),
+                                vert.data(), sc, i == 0, strip_best,
+                                out.bytes.get() + i * (m + L - 1));
+        }
+        between(n, row, &vert, strip_best);
+    } else {
+        linear_strips<Local, Local, true>(
+            query, m, [&](std::size_t k) { return target[k - 1]; }, sc.match, sc.mismatch,
+            sc.gap_open, row,
+            [&](std::size_t i, const std::vector<Cell>& h_row, const __m128i& strip_best) {
+                return between(i, h_row, nullptr, strip_best);
+            },
+            out.bytes.get());
+    }
+    if constexpr (Local) {
+        out.score = best;
+        if (best > 0)
+            locate_local_end(
+                query, target, sc, best_first, std::min(best_first + L, n), best, h_best_above,
+                v_best_above,
+                [](Cell x) {
+                    return x == V::to_lane(cell_minus_infinity<Cell>)
+                               ? affine_minus_infinity
+                               : std::int64_t{V::from_lane(x)};
+                },
+                out.end_i, out.end_j);
+    } else {
+        out.score = V::from_lane(row[m]);
+        out.end_i = n;
+        out.end_j = m;
+    }
+    return out;
+}
+#endif
+
+// fill(matrix) on the filled matrix of the pair; both sides are non-empty.
+template <bool Local, bool Affine, class Token, class Cell, class Walk>
+decltype(auto) with_path_fill(std::span<const Token> query, std::span<const Token> target,
+                              const PathCells<Cell>& sc, Walk&& walk) {
+#if defined(__SSE2__)
+    if constexpr (SseCells<Cell>::supported && sizeof(Token) <= sizeof(Cell))
+        return walk(path_fill_strips<Local, Affine>(query, target, sc));
+    else
+#endif
+        return walk(path_fill_rows<Local, Affine>(query, target, sc));
+}
+
+} // namespace quendal_seqs::backend_generic::detail
