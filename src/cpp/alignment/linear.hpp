@@ -44,7 +44,8 @@ void linear_rows(const Token* a, std::span<const Token> target, Cell* H, Cell ma
         const Token b = t[j - 1];
         Cell up = H[j];
         for (std::size_t r = 0; r < R; ++r) {
-            const Cell h = linear_cell<Local>(diag[r], up, left[r], a[r] == b ? match : mismatch, gap);
+            const Cell h =
+                linear_cell<Local>(diag[r], up, left[r], a[r] == b ? match : mismatch, gap);
             diag[r] = up;
             left[r] = h;
             up = h;

@@ -126,10 +126,9 @@ void def_alignment_testing(nb::module_& m) {
     def_affine(m, "smith_waterman_affine_score_oracle", [](auto q, auto t, const AffineScores& s) {
         return affine_score_oracle<true>(q, t, s);
     });
-    def_affine(m, "needleman_wunsch_affine_score_oracle",
-               [](auto q, auto t, const AffineScores& s) {
-                   return affine_score_oracle<false>(q, t, s);
-               });
+    def_affine(
+        m, "needleman_wunsch_affine_score_oracle",
+        [](auto q, auto t, const AffineScores& s) { return affine_score_oracle<false>(q, t, s); });
     m.def(
         "lcs_length",
         [](nb::handle a, nb::handle b, unsigned width) {
