@@ -4,6 +4,7 @@
 #pragma once
 
 #include "alignment/directions.hpp"
+#include "alignment/gap_model.hpp"
 #include "alignment/sse_cells.hpp"
 
 #include <algorithm>
@@ -20,13 +21,6 @@ namespace detail {
 template <class Cell>
 Cell cell_add(Cell a, Cell b) {
     return static_cast<Cell>(a + b);
-}
-
-// max(h, 0) as a mask (the shift is arithmetic): measured faster than std::max in the local
-// kernel's inner loop with g++ 12.
-template <class Cell>
-Cell floor_at_zero(Cell h) {
-    return static_cast<Cell>(h & ~(h >> (8 * sizeof(Cell) - 1)));
 }
 
 // Rows first..first+R-1 in one sweep over the columns. Each cell depends on the one above it,
@@ -51,10 +45,8 @@ void linear_rows(const Token* a, std::span<const Token> target, Cell* H, Cell ma
         const Token b = t[j - 1];
         Cell up = H[j];
         for (std::size_t r = 0; r < R; ++r) {
-            Cell h = std::max(cell_add(up, gap), cell_add(diag[r], a[r] == b ? match : mismatch));
-            if constexpr (Local)
-                h = floor_at_zero(h);
-            h = std::max(h, cell_add(left[r], gap));
+            const Cell h =
+                linear_cell<Local>(diag[r], up, left[r], a[r] == b ? match : mismatch, gap);
             diag[r] = up;
             left[r] = h;
             up = h;

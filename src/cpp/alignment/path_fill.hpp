@@ -6,8 +6,8 @@
 // stand for minus infinity, which is never extended.
 #pragma once
 
-#include "alignment/affine.hpp"
 #include "alignment/directions.hpp"
+#include "alignment/gap_model.hpp"
 #include "alignment/linear.hpp"
 #include "alignment/sse_cells.hpp"
 
@@ -49,33 +49,6 @@ struct DirectionMatrix {
     std::uint8_t operator()(std::size_t i, std::size_t j) const { return bytes[layout.at(i, j)]; }
 };
 
-// The scores of a fill in its cell type; a linear fill has gap_open = gap_extend.
-template <class Cell>
-struct PathCells {
-    Cell match, mismatch, gap_open, gap_extend;
-};
-
-template <class Cell>
-PathCells<Cell> path_cells(const AffineScores& s) {
-    return {static_cast<Cell>(s.match), static_cast<Cell>(s.mismatch),
-            static_cast<Cell>(s.gap_open), static_cast<Cell>(s.gap_extend)};
-}
-
-template <class Cell>
-inline constexpr Cell cell_minus_infinity = std::numeric_limits<Cell>::min();
-
-template <class Cell>
-Cell extend_cell(Cell base, Cell score) {
-    return base == cell_minus_infinity<Cell> ? base : static_cast<Cell>(base + score);
-}
-
-// A global border cell: a gap of k >= 1 tokens along row 0 or column 0.
-template <class Cell>
-Cell border_gap(std::size_t k, const PathCells<Cell>& sc) {
-    return static_cast<Cell>(sc.gap_open +
-                             static_cast<std::int64_t>(k - 1) * std::int64_t{sc.gap_extend});
-}
-
 // The local end cell: the first cell in row-major order holding the best, `best` > 0, which lies
 // in rows first+1..last. Those rows are recomputed in 64 bits from the row above them (H, and
 // Vert unless empty: a linear fill keeps none, and Vert(first+1, j) is then H(first, j) + gap,
@@ -83,11 +56,12 @@ Cell border_gap(std::size_t k, const PathCells<Cell>& sc) {
 // infinity to affine_minus_infinity.
 template <class Token, class Cell, class From>
 void locate_local_end(std::span<const Token> query, std::span<const Token> target,
-                      const PathCells<Cell>& sc, std::size_t first, std::size_t last,
+                      const AlignmentScores<Cell>& sc, std::size_t first, std::size_t last,
                       std::int64_t best, const std::vector<Cell>& h_above,
                       const std::vector<Cell>& v_above, From&& from, std::size_t& end_i,
                       std::size_t& end_j) {
-    constexpr std::int64_t inf = affine_minus_infinity;
+    constexpr std::int64_t inf = minus_infinity<std::int64_t>;
+    const AlignmentScores<std::int64_t> wide{sc.match, sc.mismatch, sc.gap_open, sc.gap_extend};
     const std::size_t m = target.size();
     std::vector<std::int64_t> h(m + 1), v(m + 1, inf);
     for (std::size_t j = 0; j <= m; ++j) {
@@ -100,79 +74,62 @@ void locate_local_end(std::span<const Token> query, std::span<const Token> targe
         h[0] = 0;
         for (std::size_t j = 1; j <= m; ++j) {
             const std::int64_t up = h[j];
-            v[j] = std::max(up + sc.gap_open, affine_add(v[j], sc.gap_extend));
-            horz = std::max(left + sc.gap_open, affine_add(horz, sc.gap_extend));
-            const std::int64_t s = query[i - 1] == target[j - 1] ? sc.match : sc.mismatch;
-            const std::int64_t cell = std::max({diag + s, v[j], horz, std::int64_t{0}});
-            if (cell == best) {
+            left = affine_cell<true>(
+                diag, up, left, wide.substitution(query[i - 1] == target[j - 1]), wide, v[j], horz);
+            if (left == best) {
                 end_i = i;
                 end_j = j;
                 return;
             }
             diag = up;
-            h[j] = left = cell;
+            h[j] = left;
         }
     }
 }
 
-// The winner's code among H's candidates: ties go to the diagonal, then Vert, then Horz; a local
-// best <= 0 is 0 with the stop code.
+// The code of H's winner, from H and two of its candidates: ties go to the diagonal, then Vert,
+// then Horz; a local H of 0 (its best was <= 0) stops.
 template <bool Local, class Cell>
-std::uint8_t choose_h(Cell diag, Cell vert, Cell horz, Cell& h) {
-    const bool up = diag < vert;
-    Cell value = up ? vert : diag;
-    std::uint8_t code = up ? dir_vertical : dir_diagonal;
-    const bool left = value < horz;
-    value = left ? horz : value;
-    code = left ? dir_horizontal : code;
-    if constexpr (Local) {
-        const bool stop = value <= 0;
-        value = stop ? Cell{0} : value;
-        code = stop ? dir_stop : code;
-    }
-    h = value;
-    return code;
+std::uint8_t h_code(Cell h, Cell diag, Cell vert) {
+    if (Local && h == 0)
+        return dir_stop;
+    return h == diag ? dir_diagonal : h == vert ? dir_vertical : dir_horizontal;
 }
 
-// Scalar rows, bytes row-major. Affine carries Vert in a row and Horz as one running value; the
-// linear model is the same rule with open = extend, whose Vert and Horz then equal the up and
-// left candidates.
+// Scalar rows through the cell rule of the gap model, bytes row-major. Affine carries Vert in a
+// row and Horz as one running value; linear H's up and left candidates stand in for them.
 template <bool Local, bool Affine, class Token, class Cell>
 DirectionMatrix<1> path_fill_rows(std::span<const Token> query, std::span<const Token> target,
-                                  const PathCells<Cell>& sc) {
-    constexpr Cell inf = cell_minus_infinity<Cell>;
+                                  const AlignmentScores<Cell>& sc) {
     const std::size_t n = query.size(), m = target.size();
     DirectionMatrix<1> out(n, m);
-    std::vector<Cell> H(m + 1, 0), Vert(m + 1, inf);
-    if constexpr (!Local)
-        for (std::size_t j = 1; j <= m; ++j)
-            H[j] = border_gap(j, sc);
+    std::vector<Cell> H(m + 1), Vert(m + 1, minus_infinity<Cell>);
+    for (std::size_t j = 0; j <= m; ++j)
+        H[j] = border<Local>(j, sc);
     Cell best = 0;
     for (std::size_t i = 1; i <= n; ++i) {
         std::uint8_t* dir = out.bytes.get() + (i - 1) * m;
-        Cell diag = H[0], left = Local ? Cell{0} : border_gap(i, sc), horz = inf;
-        H[0] = left;
+        Cell diag = H[0], left = H[0] = border<Local>(i, sc), horz = minus_infinity<Cell>;
         const Token q = query[i - 1];
         for (std::size_t j = 1; j <= m; ++j) {
-            const Cell up = H[j];
-            const Cell open_v = static_cast<Cell>(up + sc.gap_open);
-            const Cell open_h = static_cast<Cell>(left + sc.gap_open);
-            Cell vert = open_v, ext_v = inf, ext_h = inf;
-            if constexpr (Affine) {
-                ext_v = extend_cell(Vert[j], sc.gap_extend);
-                ext_h = extend_cell(horz, sc.gap_extend);
-                vert = ext_v >= open_v ? ext_v : open_v;
-                Vert[j] = vert;
-            }
-            horz = Affine && ext_h >= open_h ? ext_h : open_h;
+            const Cell up = H[j], s = sc.substitution(q == target[j - 1]);
+            const Cell from_diag = static_cast<Cell>(diag + s);
             Cell h;
-            const std::uint8_t code = choose_h<Local>(
-                static_cast<Cell>(diag + (q == target[j - 1] ? sc.match : sc.mismatch)), vert, horz,
-                h);
-            dir[j - 1] = static_cast<std::uint8_t>(code | (ext_v >= open_v ? dir_vert_extend : 0) |
-                                                   (ext_h >= open_h ? dir_horz_extend : 0));
+            std::uint8_t byte;
+            if constexpr (Affine) {
+                const Cell ext_v = extend(Vert[j], sc.gap_extend),
+                           ext_h = extend(horz, sc.gap_extend);
+                h = affine_cell<Local>(diag, up, left, s, sc, Vert[j], horz);
+                byte = static_cast<std::uint8_t>(h_code<Local>(h, from_diag, Vert[j]) |
+                                                 (Vert[j] == ext_v ? dir_vert_extend : 0) |
+                                                 (horz == ext_h ? dir_horz_extend : 0));
+            } else {
+                h = linear_cell<Local>(diag, up, left, s, sc.gap_open);
+                byte = h_code<Local>(h, from_diag, static_cast<Cell>(up + sc.gap_open));
+            }
+            dir[j - 1] = byte;
             if constexpr (Local) {
-                if (h > best) {
+                if (h > best) { // the first cell in row-major order holding the best
                     best = h;
                     out.end_i = i;
                     out.end_j = j;
@@ -212,8 +169,8 @@ __m128i extend_lanes(__m128i x, __m128i d, __m128i inf) {
 // rev as linear_strip takes it. The byte of each cell goes to dirs[(t-1) x lanes + r].
 template <bool Local, class Token, class Cell>
 void affine_strip(const Token* q, std::size_t rows, const typename SseCells<Cell>::Token* rev,
-                  std::size_t m, Cell* H, Cell* Vt, const PathCells<Cell>& sc, bool first_strip,
-                  __m128i& best, std::uint8_t* dirs) {
+                  std::size_t m, Cell* H, Cell* Vt, const AlignmentScores<Cell>& sc,
+                  bool first_strip, __m128i& best, std::uint8_t* dirs) {
     using V = SseCells<Cell>;
     constexpr std::size_t L = V::lanes;
     typename V::Token query_lanes[L] = {};
@@ -230,7 +187,7 @@ void affine_strip(const Token* q, std::size_t rows, const typename SseCells<Cell
     }
     H[0] = column0_lanes[rows - 1];
     const __m128i column0 = V::load(column0_lanes);
-    const __m128i inf = V::splat(V::to_lane(cell_minus_infinity<Cell>));
+    const __m128i inf = V::splat(V::to_lane(minus_infinity<Cell>));
     const __m128i vopen = V::splat(sc.gap_open), vextend = V::splat(sc.gap_extend),
                   vmismatch = V::splat(sc.mismatch),
                   vdelta = V::splat(static_cast<Cell>(sc.match - sc.mismatch)),
@@ -310,7 +267,7 @@ void affine_strip(const Token* q, std::size_t rows, const typename SseCells<Cell
 template <bool Local, bool Affine, class Token, class Cell>
 DirectionMatrix<SseCells<Cell>::lanes> path_fill_strips(std::span<const Token> query,
                                                         std::span<const Token> target,
-                                                        const PathCells<Cell>& sc) {
+                                                        const AlignmentScores<Cell>& sc) {
     using V = SseCells<Cell>;
     constexpr std::size_t L = V::lanes;
     const std::size_t n = query.size(), m = target.size();
@@ -343,12 +300,12 @@ DirectionMatrix<SseCells<Cell>::lanes> path_fill_strips(std::span<const Token> q
         std::vector<typename V::Token> rev(m + 2 * L, 0);
         for (std::size_t k = 0; k < m; ++k)
             rev[L + k] = static_cast<typename V::Token>(target[m - 1 - k]);
-        const Cell inf = V::to_lane(cell_minus_infinity<Cell>);
+        const Cell inf = V::to_lane(minus_infinity<Cell>);
         std::vector<Cell> vert(m + L, inf);
         row.assign(m + L, V::to_lane(0));
         if constexpr (!Local)
             for (std::size_t j = 1; j <= m; ++j)
-                row[j] = V::to_lane(border_gap(j, sc));
+                row[j] = V::to_lane(border<false>(j, sc));
         __m128i strip_best = V::splat(V::to_lane(0));
         for (std::size_t i = 0; i < n; i += L) {
             between(i, row, &vert, strip_best);
@@ -373,9 +330,8 @@ DirectionMatrix<SseCells<Cell>::lanes> path_fill_strips(std::span<const Token> q
                 query, target, sc, best_first, std::min(best_first + L, n), best, h_best_above,
                 v_best_above,
                 [](Cell x) {
-                    return x == V::to_lane(cell_minus_infinity<Cell>)
-                               ? affine_minus_infinity
-                               : std::int64_t{V::from_lane(x)};
+                    return x == V::to_lane(minus_infinity<Cell>) ? affine_minus_infinity
+                                                                 : std::int64_t{V::from_lane(x)};
                 },
                 out.end_i, out.end_j);
     } else {
@@ -390,7 +346,7 @@ DirectionMatrix<SseCells<Cell>::lanes> path_fill_strips(std::span<const Token> q
 // fill(matrix) on the filled matrix of the pair; both sides are non-empty.
 template <bool Local, bool Affine, class Token, class Cell, class Walk>
 decltype(auto) with_path_fill(std::span<const Token> query, std::span<const Token> target,
-                              const PathCells<Cell>& sc, Walk&& walk) {
+                              const AlignmentScores<Cell>& sc, Walk&& walk) {
 #if defined(__SSE2__)
     if constexpr (SseCells<Cell>::supported && sizeof(Token) <= sizeof(Cell))
         return walk(path_fill_strips<Local, Affine>(query, target, sc));

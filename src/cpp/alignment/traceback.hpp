@@ -5,6 +5,7 @@
 
 #include "alignment/affine.hpp"
 #include "alignment/directions.hpp"
+#include "alignment/gap_model.hpp"
 #include "alignment/path_fill.hpp"
 
 #include <algorithm>
@@ -118,12 +119,12 @@ KernelPath walk_affine(std::span<const Token> query, std::span<const Token> targ
 
 // The all-gap path of a global pair with an empty side.
 template <class Cell>
-KernelPath border_path(std::size_t n, std::size_t m, const PathCells<Cell>& sc) {
+KernelPath border_path(std::size_t n, std::size_t m, const AlignmentScores<Cell>& sc) {
     KernelPath path;
     path.query_end = n;
     path.target_end = m;
     if (n + m != 0)
-        path.score = border_gap(n + m, sc);
+        path.score = border<false>(n + m, sc);
     path.operations.assign(n, 'D');
     path.operations.append(m, 'I');
     return path;
@@ -131,7 +132,7 @@ KernelPath border_path(std::size_t n, std::size_t m, const PathCells<Cell>& sc) 
 
 template <AlignmentKind kind, bool Affine, class Token, class Cell>
 KernelPath full_matrix_path(std::span<const Token> query, std::span<const Token> target,
-                            const PathCells<Cell>& sc) {
+                            const AlignmentScores<Cell>& sc) {
     constexpr bool local = kind == AlignmentKind::local;
     if (query.empty() || target.empty())
         return local ? KernelPath{} : border_path(query.size(), target.size(), sc);
@@ -150,7 +151,7 @@ template <AlignmentKind kind, class Token>
 KernelPath linear_path_kernel(std::span<const Token> query, std::span<const Token> target,
                               CellOf<Token> match, CellOf<Token> mismatch, CellOf<Token> gap) {
     return full_matrix_path<kind, false>(query, target,
-                                         PathCells<CellOf<Token>>{match, mismatch, gap, gap});
+                                         AlignmentScores<CellOf<Token>>{match, mismatch, gap, gap});
 }
 
 // Affine gaps: a gap of length L adds gap_open + (L - 1) x gap_extend; the scores are narrowed to
@@ -158,7 +159,7 @@ KernelPath linear_path_kernel(std::span<const Token> query, std::span<const Toke
 template <AlignmentKind kind, class Token>
 KernelPath affine_path_kernel(std::span<const Token> query, std::span<const Token> target,
                               const AffineScores& s) {
-    return full_matrix_path<kind, true>(query, target, path_cells<CellOf<Token>>(s));
+    return full_matrix_path<kind, true>(query, target, narrow_scores<CellOf<Token>>(s));
 }
 
 } // namespace detail
