@@ -148,12 +148,6 @@ DirectionMatrix<1> path_fill_rows(std::span<const Token> query, std::span<const 
 }
 
 #if defined(__SSE2__)
-// All ones in the lanes where a >= b.
-template <class V>
-__m128i lanes_at_least(__m128i a, __m128i b) {
-    return V::equal(V::max(a, b), a);
-}
-
 // x + d, minus infinity (the lane minimum) kept as itself.
 template <class V>
 __m128i extend_lanes(__m128i x, __m128i d, __m128i inf) {
@@ -191,7 +185,7 @@ void affine_strip(const Token* q, std::size_t rows, const typename SseCells<Cell
     const __m128i vopen = V::splat(sc.gap_open), vextend = V::splat(sc.gap_extend),
                   vmismatch = V::splat(sc.mismatch),
                   vdelta = V::splat(static_cast<Cell>(sc.match - sc.mismatch)),
-                  zero [[maybe_unused]] = V::splat(V::to_lane(0)), one = V::splat(dir_diagonal),
+                  zero [[maybe_unused]] = V::splat(V::to_lane(0)),
                   horizontal = V::splat(dir_horizontal), vert_bit = V::splat(dir_vert_extend),
                   horz_bit = V::splat(dir_horz_extend);
     __m128i cur_h = column0, cur_v = inf, cur_z = inf, diag = V::shift_in(column0, corner);
@@ -209,19 +203,18 @@ void affine_strip(const Token* q, std::size_t rows, const typename SseCells<Cell
             ext_z = V::add(cur_z, vextend);
         }
         __m128i vert = V::max(open_v, ext_v), horz = V::max(open_z, ext_z);
-        const __m128i up_wins = V::greater(vert, d);
-        __m128i h = V::max(d, vert);
-        const __m128i left_wins = V::greater(horz, h);
-        h = V::max(h, horz);
-        __m128i code = _mm_or_si128(V::add(one, _mm_and_si128(up_wins, one)),
-                                    _mm_and_si128(left_wins, horizontal));
-        if constexpr (Local) {
-            h = V::max(h, zero);
+        // The floor and the diagonal join last: both lie off the chain through H to the left.
+        __m128i h = V::max(V::max(vert, horz), Local ? V::max(d, zero) : d);
+        // The code from equalities with the winner, off the chain: 3 (horizontal), less 1 when
+        // Vert or the diagonal holds H, less 1 more when the diagonal does. A state equal to its
+        // extended candidate came by extension.
+        const __m128i from_diag = V::equal(h, d);
+        __m128i code =
+            V::add(V::add(horizontal, _mm_or_si128(V::equal(h, vert), from_diag)), from_diag);
+        if constexpr (Local)
             code = _mm_andnot_si128(V::equal(h, zero), code);
-        }
-        code = _mm_or_si128(
-            code, _mm_or_si128(_mm_and_si128(lanes_at_least<V>(ext_v, open_v), vert_bit),
-                               _mm_and_si128(lanes_at_least<V>(ext_z, open_z), horz_bit)));
+        code = _mm_or_si128(code, _mm_or_si128(_mm_and_si128(V::equal(vert, ext_v), vert_bit),
+                                               _mm_and_si128(V::equal(horz, ext_z), horz_bit)));
         V::store_bytes(dirs + (t - 1) * L, code);
         if constexpr (decltype(masked)::value) {
             const __m128i inside = V::lanes_between(t > m ? t - m : 0, std::min(t, rows));
