@@ -22,15 +22,8 @@ CALLS = {
 }
 
 
-# The registry knows objects by address and keeps entries after they are freed, so a function
-# registered here must stay alive: a later, unregistered object at its address would be found.
-REGISTERED = []
-
-
 def fresh_scorer():
-    fn = lambda q, t: None  # noqa: E731
-    REGISTERED.append(fn)
-    return fn
+    return lambda q, t: None
 
 
 class Scorer(enum.IntEnum):
@@ -107,3 +100,11 @@ def test_reregistering_keeps_the_last_id():
     m._register_scorer(fn, -7)
     with pytest.raises(NotImplementedError):
         m.cdist([], [], scorer=fn)
+
+
+def test_a_freed_registered_object_passes_on_no_registration():
+    # A new object may come to live at a freed one's address; the registry keeps its objects.
+    for _ in range(200):
+        m._register_scorer(lambda q, t: None, 0)  # the caller keeps no reference
+        with pytest.raises(ValueError):
+            m.cdist([], [], scorer=lambda q, t: None)
