@@ -53,7 +53,7 @@ struct DirectionMatrix {
 // in rows first+1..last. Those rows are recomputed in 64 bits from the row above them (H, and
 // Vert unless empty: a linear fill keeps none, and Vert(first+1, j) is then H(first, j) + gap,
 // which minus infinity above gives). from(x) takes a stored cell out of its lane form, minus
-// infinity to affine_minus_infinity.
+// infinity to that of 64 bits.
 template <class Token, class Cell, class From>
 void locate_local_end(std::span<const Token> query, std::span<const Token> target,
                       const AlignmentScores<Cell>& sc, std::size_t first, std::size_t last,
@@ -323,7 +323,7 @@ DirectionMatrix<SseCells<Cell>::lanes> path_fill_strips(std::span<const Token> q
                 query, target, sc, best_first, std::min(best_first + L, n), best, h_best_above,
                 v_best_above,
                 [](Cell x) {
-                    return x == V::to_lane(minus_infinity<Cell>) ? affine_minus_infinity
+                    return x == V::to_lane(minus_infinity<Cell>) ? minus_infinity<std::int64_t>
                                                                  : std::int64_t{V::from_lane(x)};
                 },
                 out.end_i, out.end_j);
@@ -336,7 +336,7 @@ DirectionMatrix<SseCells<Cell>::lanes> path_fill_strips(std::span<const Token> q
 }
 #endif
 
-// fill(matrix) on the filled matrix of the pair; both sides are non-empty.
+// walk(matrix) on the filled matrix of the pair; both sides are non-empty.
 template <bool Local, bool Affine, class Token, class Cell, class Walk>
 decltype(auto) with_path_fill(std::span<const Token> query, std::span<const Token> target,
                               const AlignmentScores<Cell>& sc, Walk&& walk) {
