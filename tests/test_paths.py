@@ -452,15 +452,17 @@ def oracle_case(draw, affine):
 @given(case=oracle_case(affine=False), local=st.booleans())
 def test_linear_path_kernel_is_the_old_traceback(case, local):
     width, q, tg, (match, mismatch, gap, _) = case
-    assert t.linear_path(local, q, tg, width, match, mismatch, gap) == t.linear_traceback(
-        local, q, tg, width, match, mismatch, gap)
+    path = t.linear_path(local, q, tg, width, match, mismatch, gap)
+    assert path == t.linear_traceback(local, q, tg, width, match, mismatch, gap)
+    replay(q, tg, path, match, mismatch, gap, gap)
 
 
 @given(case=oracle_case(affine=True), local=st.booleans())
 def test_affine_path_kernel_is_the_old_traceback(case, local):
     width, q, tg, scores = case
-    assert t.affine_path(local, q, tg, width, *scores) == t.affine_traceback(
-        local, q, tg, width, *scores)
+    path = t.affine_path(local, q, tg, width, *scores)
+    assert path == t.affine_traceback(local, q, tg, width, *scores)
+    replay(q, tg, path, *scores)
 
 
 @pytest.mark.parametrize("local", [True, False])
