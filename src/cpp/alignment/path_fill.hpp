@@ -96,11 +96,30 @@ std::uint8_t h_code(Cell h, Cell diag, Cell vert) {
     return h == diag ? dir_diagonal : h == vert ? dir_vertical : dir_horizontal;
 }
 
-// Scalar rows through the cell rule of the gap model, bytes row-major. Affine carries Vert in a
-// row and Horz as one running value; linear H's up and left candidates stand in for them.
-template <bool Local, bool Affine, class Token, class Cell>
-DirectionMatrix<1> path_fill_rows(std::span<const Token> query, std::span<const Token> target,
-                                  const AlignmentScores<Cell>& sc) {
+// Scalar rows, bytes row-major; the end cell of a local fill is the first in row-major order
+// holding the best.
+template <bool Local, class Cell>
+void track_local_end(DirectionMatrix<1>& out, Cell& best, Cell h, std::size_t i, std::size_t j) {
+    if (Local && h > best) {
+        best = h;
+        out.end_i = i;
+        out.end_j = j;
+    }
+}
+
+template <bool Local, class Cell>
+void finish_rows(DirectionMatrix<1>& out, Cell best, Cell last, std::size_t n, std::size_t m) {
+    out.score = Local ? best : last;
+    if constexpr (!Local) {
+        out.end_i = n;
+        out.end_j = m;
+    }
+}
+
+// Affine: the cell rule of the gap model, Vert in a row and Horz as one running value.
+template <bool Local, class Token, class Cell>
+DirectionMatrix<1> affine_fill_rows(std::span<const Token> query, std::span<const Token> target,
+                                    const AlignmentScores<Cell>& sc) {
     const std::size_t n = query.size(), m = target.size();
     DirectionMatrix<1> out(n, m);
     std::vector<Cell> H(m + 1), Vert(m + 1, minus_infinity<Cell>);
@@ -113,37 +132,64 @@ DirectionMatrix<1> path_fill_rows(std::span<const Token> query, std::span<const 
         const Token q = query[i - 1];
         for (std::size_t j = 1; j <= m; ++j) {
             const Cell up = H[j], s = sc.substitution(q == target[j - 1]);
-            const Cell from_diag = static_cast<Cell>(diag + s);
-            Cell h;
-            std::uint8_t byte;
-            if constexpr (Affine) {
-                const Cell ext_v = extend(Vert[j], sc.gap_extend),
-                           ext_h = extend(horz, sc.gap_extend);
-                h = affine_cell<Local>(diag, up, left, s, sc, Vert[j], horz);
-                byte = static_cast<std::uint8_t>(h_code<Local>(h, from_diag, Vert[j]) |
-                                                 (Vert[j] == ext_v ? dir_vert_extend : 0) |
-                                                 (horz == ext_h ? dir_horz_extend : 0));
-            } else {
-                h = linear_cell<Local>(diag, up, left, s, sc.gap_open);
-                byte = h_code<Local>(h, from_diag, static_cast<Cell>(up + sc.gap_open));
-            }
-            dir[j - 1] = byte;
-            if constexpr (Local) {
-                if (h > best) { // the first cell in row-major order holding the best
-                    best = h;
-                    out.end_i = i;
-                    out.end_j = j;
-                }
-            }
+            const Cell ext_v = extend(Vert[j], sc.gap_extend), ext_h = extend(horz, sc.gap_extend);
+            const Cell h = affine_cell<Local>(diag, up, left, s, sc, Vert[j], horz);
+            dir[j - 1] = static_cast<std::uint8_t>(
+                h_code<Local>(h, static_cast<Cell>(diag + s), Vert[j]) |
+                (Vert[j] == ext_v ? dir_vert_extend : 0) | (horz == ext_h ? dir_horz_extend : 0));
+            track_local_end<Local>(out, best, h, i, j);
             diag = up;
             H[j] = left = h;
         }
     }
-    out.score = Local ? best : H[m];
-    if constexpr (!Local) {
-        out.end_i = n;
-        out.end_j = m;
+    finish_rows<Local>(out, best, H[m], n, m);
+    return out;
+}
+
+// Linear: the cell rule in two passes per row, so that only the left neighbour's chain is serial
+// (the first pass vectorises): after the first, row[j] = max(diag, up), the diagonal winning a
+// tie, floored at 0 with the stop code when Local; the left candidate then wins only when
+// strictly better, and the horizontal code OR any other is the horizontal code.
+template <bool Local, class Token, class Cell>
+DirectionMatrix<1> linear_fill_rows(std::span<const Token> query, std::span<const Token> target,
+                                    const AlignmentScores<Cell>& sc) {
+    const std::size_t n = query.size(), m = target.size();
+    const Cell gap = sc.gap_open;
+    DirectionMatrix<1> out(n, m);
+    std::vector<Cell> above(m + 1), row(m + 1);
+    for (std::size_t j = 0; j <= m; ++j)
+        above[j] = border<Local>(j, sc);
+    Cell best = 0;
+    for (std::size_t i = 1; i <= n; ++i) {
+        std::uint8_t* dir = out.bytes.get() + (i - 1) * m; // dir[j - 1] for column j
+        row[0] = border<Local>(i, sc);
+        const Token q = query[i - 1];
+        for (std::size_t j = 1; j <= m; ++j) {
+            const Cell diag = static_cast<Cell>(above[j - 1] + sc.substitution(q == target[j - 1]));
+            const Cell up = static_cast<Cell>(above[j] + gap);
+            const bool take_up = up > diag;
+            const Cell h = take_up ? up : diag;
+            const std::uint8_t code = take_up ? dir_vertical : dir_diagonal;
+            if constexpr (Local) {
+                row[j] = h > 0 ? h : Cell{0};
+                dir[j - 1] = h > 0 ? code : dir_stop;
+            } else {
+                row[j] = h;
+                dir[j - 1] = code;
+            }
+        }
+        Cell left = row[0];
+        for (std::size_t j = 1; j <= m; ++j) {
+            const Cell from_left = static_cast<Cell>(left + gap);
+            const bool take_left = from_left > row[j];
+            left = take_left ? from_left : row[j];
+            dir[j - 1] = static_cast<std::uint8_t>(dir[j - 1] | (take_left ? dir_horizontal : 0));
+            track_local_end<Local>(out, best, left, i, j);
+            row[j] = left;
+        }
+        above.swap(row);
     }
+    finish_rows<Local>(out, best, above[m], n, m);
     return out;
 }
 
@@ -345,7 +391,10 @@ decltype(auto) with_path_fill(std::span<const Token> query, std::span<const Toke
         return walk(path_fill_strips<Local, Affine>(query, target, sc));
     else
 #endif
-        return walk(path_fill_rows<Local, Affine>(query, target, sc));
+        if constexpr (Affine)
+        return walk(affine_fill_rows<Local>(query, target, sc));
+    else
+        return walk(linear_fill_rows<Local>(query, target, sc));
 }
 
 } // namespace quendal_seqs::backend_generic::detail
