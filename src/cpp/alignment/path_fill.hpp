@@ -8,7 +8,6 @@
 
 #include "alignment/directions.hpp"
 #include "alignment/gap_model.hpp"
-#include "alignment/linear.hpp"
 #include "alignment/sse_cells.hpp"
 
 #include <algorithm>
@@ -200,17 +199,19 @@ __m128i extend_lanes(__m128i x, __m128i d, __m128i inf) {
     return V::select(V::equal(x, inf), inf, V::add(x, d));
 }
 
-// Rows first+1..first+rows of an affine fill (rows <= lanes) as three vectors, H, Vert and Horz,
-// moving along the strip's anti-diagonals as linear_strip's one does: at step t lane r holds cell
-// (first+1+r, t-r). Horz stays in its lane (it runs along the row); Vert and H come down from the
-// lane above. Minus infinity enters through Horz of column 0 (read at steps t <= rows) and Vert
-// of row 0 (read by the first strip): only those steps take the guarded sum.
-// on entry: H[j], Vt[j] = H, Vert(first, j) in lane form for j = 0..m, m + lanes cells readable;
-// rev as linear_strip takes it. The byte of each cell goes to dirs[(t-1) x lanes + r].
-template <bool Local, class Token, class Cell>
-void affine_strip(const Token* q, std::size_t rows, const typename SseCells<Cell>::Token* rev,
-                  std::size_t m, Cell* H, Cell* Vt, const AlignmentScores<Cell>& sc,
-                  bool first_strip, __m128i& best, std::uint8_t* dirs) {
+// Rows first+1..first+rows of a fill (rows <= lanes) moving along the strip's anti-diagonals as
+// linear_strip's vector does: at step t lane r holds cell (first+1+r, t-r). Affine carries three
+// vectors, H, Vert and Horz: Horz stays in its lane (it runs along the row), Vert and H come down
+// from the lane above. Minus infinity enters through Horz of column 0 (read at steps t <= rows)
+// and Vert of row 0 (read by the first strip): only those steps take the guarded sum. Linear
+// needs H alone, its up and left candidates standing for Vert and Horz.
+// on entry: H[j] (and Vt[j] when Affine) = H, Vert(first, j) in lane form for j = 0..m, m + lanes
+// cells readable; rev as linear_strip takes it. The byte of each cell goes to
+// dirs[(t-1) x lanes + r].
+template <bool Local, bool Affine, class Token, class Cell>
+void path_strip(const Token* q, std::size_t rows, const typename SseCells<Cell>::Token* rev,
+                std::size_t m, Cell* H, Cell* Vt, const AlignmentScores<Cell>& sc, bool first_strip,
+                __m128i& best, std::uint8_t* dirs) {
     using V = SseCells<Cell>;
     constexpr std::size_t L = V::lanes;
     typename V::Token query_lanes[L] = {};
@@ -236,19 +237,23 @@ void affine_strip(const Token* q, std::size_t rows, const typename SseCells<Cell
                   horz_bit = V::splat(dir_horz_extend);
     __m128i cur_h = column0, cur_v = inf, cur_z = inf, diag = V::shift_in(column0, corner);
     const auto step = [&](auto masked, auto guarded, std::size_t t) {
-        const __m128i up_h = V::shift_in(cur_h, H[t]), up_v = V::shift_in(cur_v, Vt[t]);
+        const __m128i up_h = V::shift_in(cur_h, H[t]);
         const __m128i same = V::equal(query, V::load(rev + L + m - t));
         const __m128i d = V::add(diag, V::add(vmismatch, _mm_and_si128(same, vdelta)));
         const __m128i open_v = V::add(up_h, vopen), open_z = V::add(cur_h, vopen);
-        __m128i ext_v, ext_z;
-        if constexpr (decltype(guarded)::value) {
-            ext_v = extend_lanes<V>(up_v, vextend, inf);
-            ext_z = extend_lanes<V>(cur_z, vextend, inf);
-        } else {
-            ext_v = V::add(up_v, vextend);
-            ext_z = V::add(cur_z, vextend);
+        __m128i vert = open_v, horz = open_z, ext_v, ext_z;
+        if constexpr (Affine) {
+            const __m128i up_v = V::shift_in(cur_v, Vt[t]);
+            if constexpr (decltype(guarded)::value) {
+                ext_v = extend_lanes<V>(up_v, vextend, inf);
+                ext_z = extend_lanes<V>(cur_z, vextend, inf);
+            } else {
+                ext_v = V::add(up_v, vextend);
+                ext_z = V::add(cur_z, vextend);
+            }
+            vert = V::max(open_v, ext_v);
+            horz = V::max(open_z, ext_z);
         }
-        __m128i vert = V::max(open_v, ext_v), horz = V::max(open_z, ext_z);
         // The floor and the diagonal join last: both lie off the chain through H to the left.
         __m128i h = V::max(V::max(vert, horz), Local ? V::max(d, zero) : d);
         // The code from equalities with the winner, off the chain: 3 (horizontal), less 1 when
@@ -259,21 +264,26 @@ void affine_strip(const Token* q, std::size_t rows, const typename SseCells<Cell
             V::add(V::add(horizontal, _mm_or_si128(V::equal(h, vert), from_diag)), from_diag);
         if constexpr (Local)
             code = _mm_andnot_si128(V::equal(h, zero), code);
-        code = _mm_or_si128(code, _mm_or_si128(_mm_and_si128(V::equal(vert, ext_v), vert_bit),
-                                               _mm_and_si128(V::equal(horz, ext_z), horz_bit)));
+        if constexpr (Affine)
+            code = _mm_or_si128(code, _mm_or_si128(_mm_and_si128(V::equal(vert, ext_v), vert_bit),
+                                                   _mm_and_si128(V::equal(horz, ext_z), horz_bit)));
         V::store_bytes(dirs + (t - 1) * L, code);
         if constexpr (decltype(masked)::value) {
             const __m128i inside = V::lanes_between(t > m ? t - m : 0, std::min(t, rows));
             h = V::select(inside, h, column0);
-            vert = V::select(inside, vert, inf);
-            horz = V::select(inside, horz, inf);
+            if constexpr (Affine) {
+                vert = V::select(inside, vert, inf);
+                horz = V::select(inside, horz, inf);
+            }
             if (t >= rows && t - rows < m) {
                 H[t - rows + 1] = V::lane(h, rows - 1);
-                Vt[t - rows + 1] = V::lane(vert, rows - 1);
+                if constexpr (Affine)
+                    Vt[t - rows + 1] = V::lane(vert, rows - 1);
             }
         } else {
             H[t - L + 1] = V::last(h);
-            Vt[t - L + 1] = V::last(vert);
+            if constexpr (Affine)
+                Vt[t - L + 1] = V::last(vert);
         }
         if constexpr (Local)
             best = V::max(best, h);
@@ -290,8 +300,8 @@ void affine_strip(const Token* q, std::size_t rows, const typename SseCells<Cell
         for (std::size_t t = from; t <= to; ++t)
             step(masked, guarded, t);
     };
-    run(std::true_type{}, std::true_type{}, 1, head);
-    if (first_strip) {
+    run(std::true_type{}, std::bool_constant<Affine>{}, 1, head);
+    if (Affine && first_strip) {
         run(std::false_type{}, std::true_type{}, head + 1, body);
         run(std::true_type{}, std::true_type{}, body + 1, steps);
     } else {
@@ -316,7 +326,7 @@ DirectionMatrix<SseCells<Cell>::lanes> path_fill_strips(std::span<const Token> q
     std::int64_t best = 0;
     // Before each strip (i < n) and after the last (i = n); `row` holds H(i, 0..m) in lane form.
     const auto between = [&](std::size_t i, const std::vector<Cell>& h_row,
-                             const std::vector<Cell>* v_row, const __m128i& strip_best) {
+                             const std::vector<Cell>& v_row, const __m128i& strip_best) {
         if constexpr (Local) {
             if (i > 0 && V::largest(strip_best) > best) {
                 best = V::largest(strip_best);
@@ -327,41 +337,30 @@ DirectionMatrix<SseCells<Cell>::lanes> path_fill_strips(std::span<const Token> q
             if (i < n) {
                 first = i;
                 h_above.assign(h_row.begin(), h_row.begin() + static_cast<std::ptrdiff_t>(m + 1));
-                if (v_row)
-                    v_above.assign(v_row->begin(),
-                                   v_row->begin() + static_cast<std::ptrdiff_t>(m + 1));
+                if (Affine)
+                    v_above.assign(v_row.begin(),
+                                   v_row.begin() + static_cast<std::ptrdiff_t>(m + 1));
             }
         }
         return true;
     };
-    std::vector<Cell> row;
-    if constexpr (Affine) {
-        std::vector<typename V::Token> rev(m + 2 * L, 0);
-        for (std::size_t k = 0; k < m; ++k)
-            rev[L + k] = static_cast<typename V::Token>(target[m - 1 - k]);
-        const Cell inf = V::to_lane(minus_infinity<Cell>);
-        std::vector<Cell> vert(m + L, inf);
-        row.assign(m + L, V::to_lane(0));
-        if constexpr (!Local)
-            for (std::size_t j = 1; j <= m; ++j)
-                row[j] = V::to_lane(border<false>(j, sc));
-        __m128i strip_best = V::splat(V::to_lane(0));
-        for (std::size_t i = 0; i < n; i += L) {
-            between(i, row, &vert, strip_best);
-            affine_strip<Local>(query.data() + i, std::min(L, n - i), rev.data(), m, row.data(),
-                                vert.data(), sc, i == 0, strip_best,
-                                out.bytes.get() + i * (m + L - 1));
-        }
-        between(n, row, &vert, strip_best);
-    } else {
-        linear_strips<Local, Local, true>(
-            query, m, [&](std::size_t k) { return target[k - 1]; }, sc.match, sc.mismatch,
-            sc.gap_open, row,
-            [&](std::size_t i, const std::vector<Cell>& h_row, const __m128i& strip_best) {
-                return between(i, h_row, nullptr, strip_best);
-            },
-            out.bytes.get());
+    std::vector<typename V::Token> rev(m + 2 * L, 0);
+    for (std::size_t k = 0; k < m; ++k)
+        rev[L + k] = static_cast<typename V::Token>(target[m - 1 - k]);
+    std::vector<Cell> row(m + L, V::to_lane(0)), vert;
+    if constexpr (!Local)
+        for (std::size_t j = 1; j <= m; ++j)
+            row[j] = V::to_lane(border<false>(j, sc));
+    if constexpr (Affine)
+        vert.assign(m + L, V::to_lane(minus_infinity<Cell>));
+    __m128i strip_best = V::splat(V::to_lane(0));
+    for (std::size_t i = 0; i < n; i += L) {
+        between(i, row, vert, strip_best);
+        path_strip<Local, Affine>(query.data() + i, std::min(L, n - i), rev.data(), m, row.data(),
+                                  vert.data(), sc, i == 0, strip_best,
+                                  out.bytes.get() + i * (m + L - 1));
     }
+    between(n, row, vert, strip_best);
     if constexpr (Local) {
         out.score = best;
         if (best > 0)
