@@ -360,6 +360,8 @@ def test_affine_kernels_at_every_width(case, local):
 )
 def test_linear_traceback_rules(local, q, tg, scores, expected):
     assert t.linear_traceback(local, list(q), list(tg), 8, *scores) == expected
+    for width in WIDTHS:
+        assert t.linear_path(local, list(q), list(tg), width, *scores) == expected
     assert reference.linear_traceback(local, list(q), list(tg), *scores) == expected
 
 
@@ -395,6 +397,8 @@ def test_vertical_run_prefers_extension():
     path = t.affine_traceback(False, [1, 0, 1, 1], [0], 8, *scores)
     assert path == reference.affine_traceback(False, [1, 0, 1, 1], [0], *scores)
     assert path == (-2, 0, 4, 0, 1, "IDDDD")
+    for width in WIDTHS:
+        assert t.affine_path(False, [1, 0, 1, 1], [0], width, *scores) == path
 
 
 SCORE_FUNCTIONS = {True: m.smith_waterman_score, False: m.needleman_wunsch_score}
