@@ -48,7 +48,8 @@ nb::tuple result_tuple(const ProfileCigarResult& r) {
                           r.target_end);
 }
 
-// The affine engines: kind "score", "full", "banded", "banded_full_matrix" (the oracle),
+// The affine engines: kind "score", "full", "banded", "banded_rows" (row by row, the vector
+// strips' oracle), "banded_full_matrix" (the band in a whole matrix, the band store's oracle),
 // "profile" or "checkpointed" (with `interval` rows a block, 0 for the default).
 nb::object affine_engine(const std::string& engine, bool local, nb::handle query, nb::handle target,
                          I64 match, I64 mismatch, I64 open, I64 extend, unsigned width,
@@ -65,6 +66,11 @@ nb::object affine_engine(const std::string& engine, bool local, nb::handle query
         if (engine == "banded") {
             const auto r = local ? affine_banded_cigar<true>(q, t, sc, expected)
                                  : affine_banded_cigar<false>(q, t, sc, expected);
+            return r ? nb::object(result_tuple(*r)) : nb::none();
+        }
+        if (engine == "banded_rows") {
+            const auto r = local ? affine_banded_cigar_rows<true>(q, t, sc, expected)
+                                 : affine_banded_cigar_rows<false>(q, t, sc, expected);
             return r ? nb::object(result_tuple(*r)) : nb::none();
         }
         if (engine == "banded_full_matrix") {
