@@ -162,8 +162,9 @@ void affine_fill_rows(Codes query, Codes target, const AffineCellScores<Cell>& s
 // kernel, which leaves the best unchanged.
 // on entry: H[j], E[j] = H(first, j), E(first, j) in lane form for j = 0..m, both readable up to
 // m+lanes-1; rev[lanes+k] = target[m-1-k] for k < m, with lanes readable cells on each side.
+// Flattened: with the step loop out of line, the step's captured state would live in memory.
 template <bool Local, class Cell>
-void affine_strip(const std::uint8_t* q, std::size_t rows,
+[[gnu::flatten]] void affine_strip(const std::uint8_t* q, std::size_t rows,
                   const typename backend_generic::detail::SseCells<Cell>::Token* rev, std::size_t m,
                   Cell* H, Cell* E, Cell first_row_border, const AffineCellScores<Cell>& sc,
                   __m128i& best_so_far) {
