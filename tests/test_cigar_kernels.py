@@ -376,6 +376,22 @@ def test_checkpointed_at_any_interval(pair, scores, local, interval):
     width = widths_for(len(q), len(tg), *scores)[-1]
     exp = t.affine_engine("checkpointed", local, q, tg, *scores, width)
     assert t.affine_engine("checkpointed", local, q, tg, *scores, width, interval=interval) == exp
+    assert t.affine_engine("checkpointed_rows", local, q, tg, *scores, width,
+                           interval=interval) == exp
+
+
+@given(st.integers(1, 300), st.integers(1, 300), st.integers(0, 2**32), affine_scores,
+       st.booleans(), st.sampled_from([8, 16]), st.integers(0, 70))
+def test_checkpointed_strips_equal_the_rows(n, m_, seed, scores, local, width, interval):
+    import random
+
+    rng = random.Random(seed)
+    q = [rng.randrange(3) for _ in range(n)]
+    tg = [x if rng.random() > 0.2 else rng.randrange(3) for x in q[:m_]]
+    tg += [rng.randrange(3) for _ in range(m_ - len(tg))]
+    width = max(width, widths_for(n, m_, *scores)[0])
+    assert t.affine_engine("checkpointed", local, q, tg, *scores, width, interval=interval) == (
+        t.affine_engine("checkpointed_rows", local, q, tg, *scores, width, interval=interval))
 
 
 @pytest.mark.parametrize("local", [True, False])

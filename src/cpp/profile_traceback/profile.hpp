@@ -164,10 +164,11 @@ void affine_fill_rows(Codes query, Codes target, const AffineCellScores<Cell>& s
 // m+lanes-1; rev[lanes+k] = target[m-1-k] for k < m, with lanes readable cells on each side.
 // Flattened: with the step loop out of line, the step's captured state would live in memory.
 template <bool Local, class Cell>
-[[gnu::flatten]] void affine_strip(const std::uint8_t* q, std::size_t rows,
-                  const typename backend_generic::detail::SseCells<Cell>::Token* rev, std::size_t m,
-                  Cell* H, Cell* E, Cell first_row_border, const AffineCellScores<Cell>& sc,
-                  __m128i& best_so_far) {
+[[gnu::flatten]] void
+affine_strip(const std::uint8_t* q, std::size_t rows,
+             const typename backend_generic::detail::SseCells<Cell>::Token* rev, std::size_t m,
+             Cell* H, Cell* E, Cell first_row_border, const AffineCellScores<Cell>& sc,
+             __m128i& best_so_far) {
     using V = backend_generic::detail::SseCells<Cell>;
     constexpr std::size_t L = V::lanes;
     typename V::Token query_lanes[L] = {};
