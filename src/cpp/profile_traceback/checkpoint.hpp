@@ -137,14 +137,18 @@ std::string affine_checkpointed_cigar_rows(Codes query, Codes target,
 }
 
 #if defined(__SSE2__)
-// The same blocks through the vector strips of a band that holds every cell, n, m >= 1: the
-// forward pass keeps H and Vert in lane form, and the local end cell, the first maximum in
-// row-major order, lies in the first block whose fill raises the best to its final value.
+// The same blocks through the vector strips, n, m >= 1, with K rounded up to whole strips: the
+// forward pass is the score strips, whose checkpoints keep H and Vert in lane form; the blocks
+// are recomputed by the band strips over a band that holds every cell. The local end cell, the
+// first maximum in row-major order, lies in the first block whose rows raise the best to its
+// final value.
 template <bool Local, class Cell>
 std::string affine_checkpointed_cigar_strips(Codes query, Codes target,
-                                             const AffineCellScores<Cell>& sc, std::uint64_t K) {
+                                             const AffineCellScores<Cell>& sc,
+                                             std::uint64_t interval) {
     using W = backend_generic::detail::SseCells<Cell>;
     const std::uint64_t n = query.size(), m = target.size(), v = n + m + W::lanes;
+    const std::uint64_t K = (interval + W::lanes - 1) / W::lanes * W::lanes;
     const bool saturating = sc.gap_open <= 0 && sc.gap_extend <= 0;
     std::vector<Cell> H(m + W::lanes + 1, W::to_lane(CellTraits<Cell>::minus_infinity)), Vt(H);
     // Columns 0..columns of the block from row `first`: no cell depends on a column to its right.
@@ -163,16 +167,29 @@ std::string affine_checkpointed_cigar_strips(Codes query, Codes target,
     AffineCheckpoints<Cell> store(n, m, K);
     for (std::uint64_t j = 0; j <= m; ++j)
         H[j] = W::to_lane(Local || j == 0 ? Cell{0} : border_gap(j, sc));
-    StripBytes block;
-    StripFinds<Cell> finds;
+    store.save(0, H, Vt);
+    Cell best = 0;
     std::uint64_t end_block = 0;
-    for (std::uint64_t c = 0; c < n; c += K) {
-        store.save(c / K, H, Vt);
-        const Cell before = finds.best;
-        fill(std::false_type{}, c, m, block, finds);
-        if (finds.best > before)
-            end_block = c;
-    }
+    affine_score_strips<Local>(query, target, sc,
+                               [&](std::uint64_t row, const std::vector<Cell>& h,
+                                   const std::vector<Cell>& e, const __m128i& lanes_best) {
+                                   if (row % K != 0 && row != n)
+                                       return;
+                                   if constexpr (Local) {
+                                       if (const Cell b = W::largest(lanes_best); b > best) {
+                                           best = b;
+                                           end_block = (row - 1) / K * K;
+                                       }
+                                   }
+                                   if (row % K == 0 && row < n) {
+                                       // Vert = E - gap_extend, exact below the last row (lane form
+                                       // commutes with it)
+                                       for (std::uint64_t j = 1; j <= m; ++j)
+                                           Vt[j] = static_cast<Cell>(e[j] - sc.gap_extend);
+                                       store.save(row / K, h, Vt);
+                                   }
+                               });
+    StripBytes block;
     std::uint64_t end_i = n, end_j = m;
     std::uint64_t loaded = n; // the block whose bytes `block` holds, n for none
     // The walk only moves up and left: a block entered in column j needs columns 0..j.
@@ -183,11 +200,11 @@ std::string affine_checkpointed_cigar_strips(Codes query, Codes target,
         loaded = c;
     };
     if constexpr (Local) {
-        if (finds.best <= 0)
+        if (best <= 0)
             return {};
         StripFinds<Cell> seek;
         seek.seek = true;
-        seek.sought = finds.best;
+        seek.sought = best;
         load(end_block, m, seek);
         end_i = seek.row;
         end_j = seek.column;
