@@ -5,7 +5,7 @@ VPY := $(VENV)/bin/python
 PIP := $(VPY) -m pip install --quiet --disable-pip-version-check
 BUILD_DEPS := "scikit-build-core>=0.10" "nanobind==3.1.0" numpy
 TEST_DEPS := pytest hypothesis
-BENCH_DEPS := rapidfuzz Levenshtein polyleven parasail biopython jellyfish edlib
+BENCH_DEPS := rapidfuzz Levenshtein polyleven parasail biopython jellyfish edlib ssw-py
 INSTALL := $(PIP) --no-build-isolation --no-deps --force-reinstall
 # libstdc++ is preloaded too: ASan must see the real __cxa_throw at start-up, before Python
 # dlopens the module.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "alignment/gap_model.hpp"
+#include "alignment/striped.hpp"
 
 #include <cstdint>
 #include <span>
@@ -48,20 +49,35 @@ std::int64_t affine_score_rows(std::span<const Token> query, std::span<const Tok
     return Local ? best : H[m];
 }
 
-} // namespace detail
-
-template <class Token, class Cell>
-std::int64_t smith_waterman_affine_score(std::span<const Token> query,
-                                         std::span<const Token> target,
-                                         const AlignmentScores<Cell>& s) {
-    return detail::affine_score_rows<true>(query, target, s);
+// The kernel of a cell width (chosen from the pair's score bound): striped SSE2 for 8- and
+// 16-bit cells when the gap scores allow it, the scalar rows otherwise.
+template <bool Local, class Cell, class Token>
+std::int64_t affine_score(std::span<const Token> query, std::span<const Token> target,
+                          const AffineScores& s) {
+#if defined(__SSE2__)
+    if constexpr (sizeof(Cell) <= 2)
+        if (StripedQuery::serves(s)) {
+            const StripedQuery profile(query, s);
+            if (profile.built())
+                return profile.score<Local>(target);
+        }
+#endif
+    return affine_score_rows<Local>(query, target, narrow_scores<Cell>(s));
 }
 
-template <class Token, class Cell>
+} // namespace detail
+
+// Cell defaults to the 64-bit rows, for callers that hold no width.
+template <class Cell = std::int64_t, class Token>
+std::int64_t smith_waterman_affine_score(std::span<const Token> query,
+                                         std::span<const Token> target, const AffineScores& s) {
+    return detail::affine_score<true, Cell>(query, target, s);
+}
+
+template <class Cell = std::int64_t, class Token>
 std::int64_t needleman_wunsch_affine_score(std::span<const Token> query,
-                                           std::span<const Token> target,
-                                           const AlignmentScores<Cell>& s) {
-    return detail::affine_score_rows<false>(query, target, s);
+                                           std::span<const Token> target, const AffineScores& s) {
+    return detail::affine_score<false, Cell>(query, target, s);
 }
 
 } // namespace quendal_seqs::backend_generic

@@ -46,10 +46,13 @@ std::int64_t farrar_pair_score(nb::handle query, nb::handle target, const Alignm
     const FarrarPreprocessed record = farrar_preprocess_pair(query, target, s, args.width);
     if (s.gap_open == s.gap_extend)
         return smith_waterman_farrar_score_core(record, s.match, s.mismatch, s.gap_open);
-    // The affine route keeps 64-bit cells whatever width the channel chose.
-    return smith_waterman_affine_score(std::span<const std::uint8_t>(record.query_symbols),
-                                       std::span<const std::uint8_t>(record.target_symbols),
-                                       AffineScores{s.match, s.mismatch, s.gap_open, s.gap_extend});
+    return with_checked_cell_type(
+        record.score_width, "unsupported Farrar score width", [&](auto type) {
+            return smith_waterman_affine_score<typename decltype(type)::type>(
+                std::span<const std::uint8_t>(record.query_symbols),
+                std::span<const std::uint8_t>(record.target_symbols),
+                AffineScores{s.match, s.mismatch, s.gap_open, s.gap_extend});
+        });
 }
 
 std::int64_t smith_waterman_farrar_score(nb::handle query, nb::handle target, Score match,

@@ -5,6 +5,7 @@
 
 #include "alignment/gap_model.hpp"
 #include "alignment/sse_cells.hpp"
+#include "alignment/striped.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -209,13 +210,23 @@ std::int64_t linear_score_rows(std::span<const Token> query, std::span<const Tok
 }
 
 // H(i, j) = max(H(i-1, j) + gap, H(i-1, j-1) + s(i, j), H(i, j-1) + gap), floored at 0 when
-// Local; row 0 and column 0 are 0 (Local) or j x gap and i x gap (global).
+// Local; row 0 and column 0 are 0 (Local) or j x gap and i x gap (global). The striped kernel
+// (measured faster than the strips at 100 to 5,000 tokens) takes 8/16-bit cells with gap <= 0;
+// the anti-diagonal strips the other 8/16-bit cases.
 template <bool Local, class Token, class Cell>
 std::int64_t linear_score(std::span<const Token> query, std::span<const Token> target, Cell match,
                           Cell mismatch, Cell gap) {
 #if defined(__SSE2__)
-    if constexpr (SseCells<Cell>::supported && sizeof(Token) <= sizeof(Cell))
-        return linear_score_strips<Local>(query, target, match, mismatch, gap);
+    if constexpr (SseCells<Cell>::supported) {
+        const AlignmentScores<std::int64_t> s{match, mismatch, gap, gap};
+        if (StripedQuery::serves(s)) {
+            const StripedQuery profile(query, s);
+            if (profile.built())
+                return profile.score<Local>(target);
+        }
+        if constexpr (sizeof(Token) <= sizeof(Cell))
+            return linear_score_strips<Local>(query, target, match, mismatch, gap);
+    }
 #endif
     return linear_score_rows<Local>(query, target, match, mismatch, gap);
 }

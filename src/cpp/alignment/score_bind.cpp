@@ -60,8 +60,8 @@ std::int64_t smith_waterman_pair_score(nb::handle query, nb::handle target,
         return smith_waterman_linear_pair_score(query, target, s.match, s.mismatch, s.gap_open,
                                                 args.width);
     const PreparedPair pair = preprocess(query, target, s, args.width);
-    return on_kernel_tokens(pair, [&](auto, auto q, auto t) {
-        return smith_waterman_affine_score(q, t, affine_scores(s));
+    return on_kernel_tokens(pair, [&](auto type, auto q, auto t) {
+        return smith_waterman_affine_score<typename decltype(type)::type>(q, t, affine_scores(s));
     });
 }
 
@@ -70,8 +70,9 @@ std::int64_t needleman_wunsch_pair_score(nb::handle query, nb::handle target,
     const ScoreSet& s = args.scores;
     const PreparedPair pair = preprocess(query, target, s, args.width);
     if (!linear_gaps(s))
-        return on_kernel_tokens(pair, [&](auto, auto q, auto t) {
-            return needleman_wunsch_affine_score(q, t, affine_scores(s));
+        return on_kernel_tokens(pair, [&](auto type, auto q, auto t) {
+            return needleman_wunsch_affine_score<typename decltype(type)::type>(q, t,
+                                                                                affine_scores(s));
         });
     return on_kernel_tokens(pair, [&](auto type, auto q, auto t) {
         using Cell = typename decltype(type)::type;
