@@ -53,31 +53,32 @@ std::int64_t affine_score_rows(std::span<const Token> query, std::span<const Tok
 // 16-bit cells when the gap scores allow it, the scalar rows otherwise.
 template <bool Local, class Cell, class Token>
 std::int64_t affine_score(std::span<const Token> query, std::span<const Token> target,
-                          const AffineScores& s) {
+                          const AffineScores& s, [[maybe_unused]] QueryCache* cache) {
 #if defined(__SSE2__)
+    QueryCache own;
     if constexpr (sizeof(Cell) <= 2)
-        if (StripedQuery::serves(s)) {
-            const StripedQuery profile(query, s);
-            if (profile.built())
-                return profile.score<Local>(target);
-        }
+        if (const StripedQuery* profile = (cache ? *cache : own).get(query, s))
+            return profile->score<Local>(target);
 #endif
     return affine_score_rows<Local>(query, target, narrow_scores<Cell>(s));
 }
 
 } // namespace detail
 
-// Cell defaults to the 64-bit rows, for callers that hold no width.
+// Cell defaults to the 64-bit rows, for callers that hold no width. A cache shared by the
+// calls of one query and one set of scores builds the query's profile once.
 template <class Cell = std::int64_t, class Token>
 std::int64_t smith_waterman_affine_score(std::span<const Token> query,
-                                         std::span<const Token> target, const AffineScores& s) {
-    return detail::affine_score<true, Cell>(query, target, s);
+                                         std::span<const Token> target, const AffineScores& s,
+                                         QueryCache* cache = nullptr) {
+    return detail::affine_score<true, Cell>(query, target, s, cache);
 }
 
 template <class Cell = std::int64_t, class Token>
 std::int64_t needleman_wunsch_affine_score(std::span<const Token> query,
-                                           std::span<const Token> target, const AffineScores& s) {
-    return detail::affine_score<false, Cell>(query, target, s);
+                                           std::span<const Token> target, const AffineScores& s,
+                                           QueryCache* cache = nullptr) {
+    return detail::affine_score<false, Cell>(query, target, s, cache);
 }
 
 } // namespace quendal_seqs::backend_generic

@@ -215,15 +215,14 @@ std::int64_t linear_score_rows(std::span<const Token> query, std::span<const Tok
 // the anti-diagonal strips the other 8/16-bit cases.
 template <bool Local, class Token, class Cell>
 std::int64_t linear_score(std::span<const Token> query, std::span<const Token> target, Cell match,
-                          Cell mismatch, Cell gap) {
+                          Cell mismatch, Cell gap, [[maybe_unused]] QueryCache* cache) {
 #if defined(__SSE2__)
     if constexpr (SseCells<Cell>::supported) {
-        const AlignmentScores<std::int64_t> s{match, mismatch, gap, gap};
-        if (StripedQuery::serves(s)) {
-            const StripedQuery profile(query, s);
-            if (profile.built())
-                return profile.score<Local>(target);
-        }
+        QueryCache own;
+        if (const StripedQuery* profile =
+                (cache ? *cache : own)
+                    .get(query, AlignmentScores<std::int64_t>{match, mismatch, gap, gap}))
+            return profile->score<Local>(target);
         if constexpr (sizeof(Token) <= sizeof(Cell))
             return linear_score_strips<Local>(query, target, match, mismatch, gap);
     }
@@ -233,18 +232,19 @@ std::int64_t linear_score(std::span<const Token> query, std::span<const Token> t
 
 } // namespace detail
 
+// A cache shared by the calls of one query and one set of scores builds its profile once.
 template <class Token, class Cell>
 std::int64_t smith_waterman_linear_score(std::span<const Token> query,
                                          std::span<const Token> target, Cell match, Cell mismatch,
-                                         Cell gap) {
-    return detail::linear_score<true>(query, target, match, mismatch, gap);
+                                         Cell gap, QueryCache* cache = nullptr) {
+    return detail::linear_score<true>(query, target, match, mismatch, gap, cache);
 }
 
 template <class Token, class Cell>
 std::int64_t needleman_wunsch_linear_score(std::span<const Token> query,
                                            std::span<const Token> target, Cell match, Cell mismatch,
-                                           Cell gap) {
-    return detail::linear_score<false>(query, target, match, mismatch, gap);
+                                           Cell gap, QueryCache* cache = nullptr) {
+    return detail::linear_score<false>(query, target, match, mismatch, gap, cache);
 }
 
 } // namespace quendal_seqs::backend_generic

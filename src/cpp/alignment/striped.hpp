@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -54,8 +55,9 @@ class StripedQuery {
     template <class Token>
     StripedQuery(std::span<const Token> query, const AlignmentScores<std::int64_t>& scores)
         : n_(query.size()), segments_(std::max<std::size_t>(1, (n_ + lanes - 1) / lanes)),
-          scores_(narrow_scores<Cell>(scores)) {
-        symbols_.assign(query.begin(), query.end());
+          wide_scores_(scores), scores_(narrow_scores<Cell>(scores)),
+          query_(query.begin(), query.end()) {
+        symbols_ = query_;
         std::sort(symbols_.begin(), symbols_.end());
         symbols_.erase(std::unique(symbols_.begin(), symbols_.end()), symbols_.end());
         small_symbols_ = symbols_.empty() || symbols_.back() < 256;
@@ -84,7 +86,13 @@ class StripedQuery {
     }
 
     bool built() const { return built_; }
-    std::size_t size() const { return n_; }
+
+    template <class Token>
+    bool same(std::span<const Token> query, const AlignmentScores<std::int64_t>& s) const {
+        return s.match == wide_scores_.match && s.mismatch == wide_scores_.mismatch &&
+               s.gap_open == wide_scores_.gap_open && s.gap_extend == wide_scores_.gap_extend &&
+               std::equal(query.begin(), query.end(), query_.begin(), query_.end());
+    }
 
     // The score against one target (its bound within 16 bits, built() true).
     template <bool Local, class Token>
@@ -209,7 +217,9 @@ class StripedQuery {
     }
 
     std::size_t n_, segments_;
+    AlignmentScores<std::int64_t> wide_scores_;
     AlignmentScores<Cell> scores_;
+    std::vector<std::uint64_t> query_;
     std::vector<std::uint64_t> symbols_; // the distinct query tokens; code c + 1 is symbols_[c]
     std::array<std::uint32_t, 256> byte_codes_;
     bool small_symbols_ = true, built_ = false;
@@ -219,5 +229,28 @@ class StripedQuery {
     mutable std::vector<Vector> h_load_, h_store_, e_;
 };
 
+// The profile of the last query scored, rebuilt only when the query's tokens or the scores
+// change: a batch builds it once for all of its targets (their pairs' query tokens are the
+// same), a single pair once.
+class QueryCache {
+  public:
+    // The profile for this query, or null when the striped kernels do not serve it.
+    template <class Token>
+    const StripedQuery* get(std::span<const Token> query, const AlignmentScores<std::int64_t>& s) {
+        if (!StripedQuery::serves(s))
+            return nullptr;
+        if (!query_ || !query_->same(query, s))
+            query_.emplace(query, s);
+        return query_->built() ? &*query_ : nullptr;
+    }
+
+  private:
+    std::optional<StripedQuery> query_;
+};
+
+} // namespace quendal_seqs::backend_generic
+#else
+namespace quendal_seqs::backend_generic {
+class QueryCache {};
 } // namespace quendal_seqs::backend_generic
 #endif
