@@ -119,3 +119,22 @@ def test_batch_reuses_one_profile_exactly(local):
                    {"gap_open_score": 1, "gap_extend_score": -1}):
         assert many(query, targets, **kwargs).tolist() == [one(query, x, **kwargs)
                                                            for x in targets]
+
+
+# A local pair takes 8-bit lanes when min(n, m) x the largest substitution score plus the
+# substitution bias is at most 255: identical sides reach that top exactly.
+@pytest.mark.parametrize(("match", "mismatch", "n"), [
+    (5, -5, 50), (5, -6, 50), (1, -1, 254), (1, -1, 255), (1, -2, 254), (3, -3, 84), (3, -4, 84),
+    (255, -1, 1), (254, -1, 1), (2, 3, 84), (0, -255, 40),
+])
+def test_local_kernel_at_the_8_bit_edge(match, mismatch, n):
+    rng = random.Random(n)
+    query = [rng.randrange(4) for _ in range(n)]
+    mutated = [x if rng.random() < 0.9 else rng.randrange(4) for x in query]
+    for target in (list(query), mutated, mutated[: n // 2] + [9] * 3 + mutated[n // 2:]):
+        for gap_open, gap_extend in ((-3, -1), (-1, -1), (0, 0), (-300, -300)):
+            scores = (match, mismatch, gap_open, gap_extend)
+            bound = (n + len(target)) * max(map(abs, scores))
+            width = max(16, t.choose_width(bound, 9, 0))
+            expected = t.smith_waterman_affine_score_oracle(query, target, *scores, 64)
+            assert t.smith_waterman_affine_score(query, target, *scores, width) == expected
