@@ -133,10 +133,7 @@ class StripedQuery {
         : scores_(scores), query_(query.begin(), query.end()),
           bias_(std::max<std::int64_t>(0, -std::min(scores.match, scores.mismatch))),
           top_(std::max<std::int64_t>({0, scores.match, scores.mismatch})) {
-        symbols_ = query_;
-        std::sort(symbols_.begin(), symbols_.end());
-        symbols_.erase(std::unique(symbols_.begin(), symbols_.end()), symbols_.end());
-        small_symbols_ = symbols_.empty() || symbols_.back() < 256;
+        distinct_symbols();
         if ((symbols_.size() + 1) * (query_.size() + 16) > max_profile_cells)
             return;
         if (small_symbols_) {
@@ -178,6 +175,24 @@ class StripedQuery {
     }
 
   private:
+    // symbols_ = the distinct query tokens in order, by a table when they all fit a byte.
+    void distinct_symbols() {
+        small_symbols_ = std::all_of(query_.begin(), query_.end(),
+                                     [](std::uint64_t t) { return t < 256; });
+        if (small_symbols_) {
+            std::array<bool, 256> seen{};
+            for (const std::uint64_t t : query_)
+                seen[t] = true;
+            for (std::size_t t = 0; t < 256; ++t)
+                if (seen[t])
+                    symbols_.push_back(t);
+            return;
+        }
+        symbols_ = query_;
+        std::sort(symbols_.begin(), symbols_.end());
+        symbols_.erase(std::unique(symbols_.begin(), symbols_.end()), symbols_.end());
+    }
+
     template <class Token>
     std::uint32_t code(Token t) const {
         if (small_symbols_)
@@ -223,9 +238,12 @@ class StripedQuery {
         h_load_.resize(seg);
         h_store_.resize(seg);
         e_.resize(seg);
+        if constexpr (!Local)
+            f_.resize(seg);
         __m128i* hl = striped::data(h_load_);
         __m128i* hs = striped::data(h_store_);
         __m128i* E = striped::data(e_);
+        __m128i* F = striped::data(f_);
         const __m128i open = Lanes::gap_operand(scores_.gap_open),
                       ext = Lanes::gap_operand(scores_.gap_extend),
                       step = Lanes::gap_operand(std::max(scores_.gap_open, scores_.gap_extend));
@@ -254,6 +272,8 @@ class StripedQuery {
                 // f last: the vertical chain through f is then three operations long.
                 h = lanes.substitute(h, P[k]);
                 const __m128i e = E[k];
+                if constexpr (!Local)
+                    F[k] = f;
                 h = Lanes::max(h, e);
                 h = Lanes::max(h, f);
                 if constexpr (Local)
@@ -270,7 +290,10 @@ class StripedQuery {
             f = Lanes::shift_in(f, Lanes::low);
             for (std::size_t k = 0;;) {
                 const __m128i old = hs[k];
-                if (!Lanes::any_greater(f, Lanes::gap(old, open)))
+                __m128i known = Lanes::gap(old, open);
+                if constexpr (!Local)
+                    known = Lanes::max(known, F[k]);
+                if (!Lanes::any_greater(f, known))
                     break;
                 const __m128i fixed = Lanes::max(old, f);
                 hs[k] = fixed;
@@ -306,7 +329,7 @@ class StripedQuery {
     mutable striped::Profile profile8_;
     // Per-target workspace, kept between the targets of a batch.
     mutable std::vector<std::uint32_t> codes_;
-    mutable std::vector<striped::Vector> h_load_, h_store_, e_;
+    mutable std::vector<striped::Vector> h_load_, h_store_, e_, f_;
 };
 
 // The profile of the last query scored, rebuilt only when the query's tokens or the scores
