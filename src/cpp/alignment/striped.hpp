@@ -177,8 +177,8 @@ class StripedQuery {
   private:
     // symbols_ = the distinct query tokens in order, by a table when they all fit a byte.
     void distinct_symbols() {
-        small_symbols_ = std::all_of(query_.begin(), query_.end(),
-                                     [](std::uint64_t t) { return t < 256; });
+        small_symbols_ =
+            std::all_of(query_.begin(), query_.end(), [](std::uint64_t t) { return t < 256; });
         if (small_symbols_) {
             std::array<bool, 256> seen{};
             for (const std::uint64_t t : query_)
@@ -238,8 +238,7 @@ class StripedQuery {
         h_load_.resize(seg);
         h_store_.resize(seg);
         e_.resize(seg);
-        if constexpr (!Local)
-            f_.resize(seg);
+        f_.resize(seg);
         __m128i* hl = striped::data(h_load_);
         __m128i* hs = striped::data(h_store_);
         __m128i* E = striped::data(e_);
@@ -272,8 +271,7 @@ class StripedQuery {
                 // f last: the vertical chain through f is then three operations long.
                 h = lanes.substitute(h, P[k]);
                 const __m128i e = E[k];
-                if constexpr (!Local)
-                    F[k] = f;
+                F[k] = f; // the first pass's vertical state, for the lazy loop's test
                 h = Lanes::max(h, e);
                 h = Lanes::max(h, f);
                 if constexpr (Local)
@@ -285,15 +283,14 @@ class StripedQuery {
                 h = hl[k];
             }
             // f = the vertical gap state below each lane's last row; move it to the next lane's
-            // first row and carry it down while it beats some cell's own opening (when it does
-            // not, in every lane, no later row can change: the gap scores are <= 0).
+            // first row and carry it down while, in some lane, it beats both the cell's own
+            // opening and the first pass's vertical state there. Once it beats neither in any
+            // lane, no later row can change: the gap scores are <= 0, so what it would carry on
+            // is no better than what the first pass (or this loop) already carried.
             f = Lanes::shift_in(f, Lanes::low);
             for (std::size_t k = 0;;) {
                 const __m128i old = hs[k];
-                __m128i known = Lanes::gap(old, open);
-                if constexpr (!Local)
-                    known = Lanes::max(known, F[k]);
-                if (!Lanes::any_greater(f, known))
+                if (!Lanes::any_greater(f, Lanes::max(Lanes::gap(old, open), F[k])))
                     break;
                 const __m128i fixed = Lanes::max(old, f);
                 hs[k] = fixed;
