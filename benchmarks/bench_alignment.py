@@ -154,15 +154,15 @@ def batch_peers(local_query, targets, match, mismatch, gap_open, gap_extend):
                 return [align(profile, t, -gap_open, -gap_extend).score for t in targets]
             out[f"parasail.sw_striped_profile_{isa}_16"] = (run, same_isa)
     ssw = optional_import("ssw")
-    # ssw-py 1.0.1 crashes (SIGSEGV) on reads of 1,000 bases when gap_open == gap_extend.
-    if ssw and match > 0 and mismatch < 0 and not (gap_open == gap_extend and
-                                                  len(local_query) >= 1000):
+    # ssw-py profiles the read: short reads against one reference, as ssw is used, or the query
+    # once against every target. ssw-py 1.0.1 crashes (SIGSEGV) on reads of 1,000 bases when
+    # gap_open == gap_extend, so those are not run.
+    reads_first = len(local_query) > len(targets[0])
+    read_length = len(targets[0]) if reads_first else len(local_query)
+    if ssw and match > 0 and mismatch < 0 and not (gap_open == gap_extend and read_length >= 1000):
         mgr = ssw.AlignmentMgr(match_score=match, mismatch_penalty=-mismatch)
-        reads_first = len(local_query) > len(targets[0])
 
         def run_ssw():
-            # ssw-py profiles the read: short reads against one reference, as ssw is used, or
-            # the query once against every target.
             (mgr.set_reference if reads_first else mgr.set_read)(local_query)
             out = []
             for t in targets:

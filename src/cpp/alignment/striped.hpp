@@ -136,11 +136,6 @@ class StripedQuery {
         distinct_symbols();
         if ((symbols_.size() + 1) * (query_.size() + 16) > max_profile_cells)
             return;
-        if (small_symbols_) {
-            byte_codes_.fill(0);
-            for (std::size_t c = 0; c < symbols_.size(); ++c)
-                byte_codes_[symbols_[c]] = static_cast<std::uint32_t>(c + 1);
-        }
         build(striped::Lanes16<true>{}, profile16_);
         built_ = true;
     }
@@ -180,12 +175,15 @@ class StripedQuery {
         small_symbols_ =
             std::all_of(query_.begin(), query_.end(), [](std::uint64_t t) { return t < 256; });
         if (small_symbols_) {
-            std::array<bool, 256> seen{};
+            byte_codes_.fill(0);
             for (const std::uint64_t t : query_)
-                seen[t] = true;
+                byte_codes_[t] = 1;
+            symbols_.reserve(256);
             for (std::size_t t = 0; t < 256; ++t)
-                if (seen[t])
+                if (byte_codes_[t]) {
                     symbols_.push_back(t);
+                    byte_codes_[t] = static_cast<std::uint32_t>(symbols_.size());
+                }
             return;
         }
         symbols_ = query_;
@@ -206,21 +204,25 @@ class StripedQuery {
     // Code 0 stands for a token absent from the query: a mismatch with every row.
     template <class Lanes>
     void build(const Lanes& lanes, striped::Profile& profile) const {
+        using Cell = typename Lanes::Cell;
         constexpr std::size_t L = Lanes::lanes;
         const std::size_t n = query_.size(), seg = std::max<std::size_t>(1, (n + L - 1) / L);
+        const std::size_t column = seg * L;
+        // Every code's column of mismatches and padding, then each row's match in its code.
+        std::vector<Cell> cells((symbols_.size() + 1) * column,
+                                lanes.profile_cell(scores_.mismatch));
+        for (std::size_t i = n; i < column; ++i)
+            cells[(i % seg) * L + i / seg] = lanes.padding_cell();
+        for (std::size_t c = 1; c <= symbols_.size(); ++c)
+            std::copy(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(column),
+                      cells.begin() + static_cast<std::ptrdiff_t>(c * column));
+        for (std::size_t i = 0; i < n; ++i)
+            cells[code(query_[i]) * column + (i % seg) * L + i / seg] =
+                lanes.profile_cell(scores_.match);
         profile.segments = seg;
         profile.vectors.resize((symbols_.size() + 1) * seg);
-        for (std::size_t c = 0; c <= symbols_.size(); ++c)
-            for (std::size_t k = 0; k < seg; ++k) {
-                alignas(16) typename Lanes::Cell cells[L];
-                for (std::size_t l = 0; l < L; ++l) {
-                    const std::size_t i = l * seg + k;
-                    cells[l] = i >= n ? lanes.padding_cell()
-                                      : lanes.profile_cell(scores_.substitution(
-                                            c > 0 && query_[i] == symbols_[c - 1]));
-                }
-                profile.vectors[c * seg + k].v = _mm_load_si128(reinterpret_cast<__m128i*>(cells));
-            }
+        for (std::size_t v = 0; v < profile.vectors.size(); ++v)
+            profile.vectors[v].v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&cells[v * L]));
     }
 
     // H(0, k) and H(k, 0), clamped to the lanes for the padding rows past n.
@@ -235,14 +237,11 @@ class StripedQuery {
         using Cell = typename Lanes::Cell;
         constexpr std::size_t L = Lanes::lanes;
         const std::size_t seg = profile.segments, m = codes_.size(), n = query_.size();
-        h_load_.resize(seg);
-        h_store_.resize(seg);
-        e_.resize(seg);
-        f_.resize(seg);
-        __m128i* hl = striped::data(h_load_);
-        __m128i* hs = striped::data(h_store_);
-        __m128i* E = striped::data(e_);
-        __m128i* F = striped::data(f_);
+        columns_.resize(4 * seg);
+        __m128i* hl = striped::data(columns_);
+        __m128i* hs = hl + seg;
+        __m128i* E = hs + seg;
+        __m128i* F = E + seg;
         const __m128i open = Lanes::gap_operand(scores_.gap_open),
                       ext = Lanes::gap_operand(scores_.gap_extend),
                       step = Lanes::gap_operand(std::max(scores_.gap_open, scores_.gap_extend));
@@ -326,7 +325,7 @@ class StripedQuery {
     mutable striped::Profile profile8_;
     // Per-target workspace, kept between the targets of a batch.
     mutable std::vector<std::uint32_t> codes_;
-    mutable std::vector<striped::Vector> h_load_, h_store_, e_, f_;
+    mutable std::vector<striped::Vector> columns_; // H of two columns, Horz, Vert: seg each
 };
 
 // The profile of the last query scored, rebuilt only when the query's tokens or the scores
