@@ -1,12 +1,17 @@
 # The front door: every target starts from a fresh machine and sets up what it needs.
 PYTHON ?= python3
 VENV := .venv
+# The sanitized build has a virtual environment of its own: an ASan module imports only with the
+# ASan runtime preloaded, so it must never replace the one that `make demo` and `make test` use.
+SANITIZE_VENV := .venv-sanitize
 VPY := $(VENV)/bin/python
-PIP := $(VPY) -m pip install --quiet --disable-pip-version-check
+pip_in = $(1)/bin/python -m pip install --quiet --disable-pip-version-check
+PIP := $(call pip_in,$(VENV))
 BUILD_DEPS := "scikit-build-core>=0.10" "nanobind==3.1.0" numpy
 TEST_DEPS := pytest hypothesis
 BENCH_DEPS := rapidfuzz Levenshtein polyleven parasail biopython jellyfish edlib ssw-py
-INSTALL := $(PIP) --no-build-isolation --no-deps --force-reinstall
+INSTALL_FLAGS := --no-build-isolation --no-deps --force-reinstall
+INSTALL := $(PIP) $(INSTALL_FLAGS)
 # libstdc++ is preloaded too: ASan must see the real __cxa_throw at start-up, before Python
 # dlopens the module.
 SANITIZE_RUNTIME = $(shell g++ -print-file-name=libasan.so) $(shell g++ -print-file-name=libstdc++.so)
@@ -14,9 +19,9 @@ PYTEST_ARGS ?=
 
 .PHONY: demo test bench sanitize format format-check install clean
 
-$(VENV)/.deps: Makefile
-	$(PYTHON) -m venv $(VENV)
-	$(PIP) $(BUILD_DEPS) $(TEST_DEPS)
+$(VENV)/.deps $(SANITIZE_VENV)/.deps: %/.deps: Makefile
+	$(PYTHON) -m venv $*
+	$(call pip_in,$*) $(BUILD_DEPS) $(TEST_DEPS)
 	touch $@
 
 install: $(VENV)/.deps
@@ -30,11 +35,12 @@ test: $(VENV)/.deps
 	$(INSTALL) -Cbuild-dir=build/test -Ccmake.define.QUENDAL_SEQS_TESTING=ON .
 	$(VENV)/bin/pytest -q $(PYTEST_ARGS)
 
-sanitize: $(VENV)/.deps
-	$(INSTALL) -Cbuild-dir=build/sanitize -Ccmake.build-type=RelWithDebInfo -Cinstall.strip=false \
+sanitize: $(SANITIZE_VENV)/.deps
+	$(call pip_in,$(SANITIZE_VENV)) $(INSTALL_FLAGS) -Cbuild-dir=build/sanitize \
+		-Ccmake.build-type=RelWithDebInfo -Cinstall.strip=false \
 		-Ccmake.define.QUENDAL_SEQS_TESTING=ON -Ccmake.define.QUENDAL_SEQS_SANITIZE=ON .
 	LD_PRELOAD="$(SANITIZE_RUNTIME)" PYTHONMALLOC=malloc ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-		UBSAN_OPTIONS=print_stacktrace=1 $(VENV)/bin/pytest -q -p no:cacheprovider $(PYTEST_ARGS)
+		UBSAN_OPTIONS=print_stacktrace=1 $(SANITIZE_VENV)/bin/pytest -q -p no:cacheprovider $(PYTEST_ARGS)
 
 bench: install
 	$(PIP) $(BENCH_DEPS)
@@ -50,4 +56,4 @@ format-check: $(VENV)/bin/clang-format
 	find src/cpp -name '*.[ch]pp' | xargs $(VENV)/bin/clang-format --dry-run --Werror
 
 clean:
-	rm -rf build $(VENV)
+	rm -rf build $(VENV) $(SANITIZE_VENV)

@@ -20,6 +20,9 @@ from quendal_seqs import _generic as m
 
 MATCH, MISMATCH = 2, -1
 LENGTHS = [1000, 5000]
+# Memory only: the band's direction bytes and the checkpoint store at lengths where a store that
+# grows with n x m would show.
+MEMORY_LENGTHS = [5000, 20000]
 
 
 def pair(n, seed=7):
@@ -146,7 +149,7 @@ def check_scores(case, a, b, ours, peers, score):
         assert got == expected, (name, got, expected)
 
 
-def run():
+def run_times():
     for case, (title, score, ours, peers) in cases().items():
         for n in LENGTHS:
             a, b = pair(n)
@@ -170,6 +173,21 @@ def run():
                     if kib is not None and reference[2]:
                         line += f"   memory ratio {kib / reference[2]:5.2f}"
                 print(line)
+
+
+def run_memory():
+    print("\n== affine gap -3/-1: peak memory growth of one call (banded and checkpointed stores)")
+    for n in MEMORY_LENGTHS:
+        for case in ("sw-affine", "nw-affine"):
+            for name in cases()[case][2]:
+                kib = memory_of(case, name, n)
+                mem = f"{kib / 1024:8.2f} MiB" if kib is not None else "        ? MiB"
+                print(f"  {n:>6} x ~{n}  {name:<46} {mem}")
+
+
+def run():
+    run_times()
+    run_memory()
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@ import enum
 import pytest
 
 from quendal_seqs import _generic as m
+from quendal_seqs import _generic_testing as t
 
 NOT_IMPLEMENTED = "{} is not implemented for this backend; use a SIMD-capable backend (any non-generic)."
 UNKNOWN = {
@@ -22,15 +23,8 @@ CALLS = {
 }
 
 
-# The registry knows objects by address and keeps entries after they are freed, so a function
-# registered here must stay alive: a later, unregistered object at its address would be found.
-REGISTERED = []
-
-
 def fresh_scorer():
-    fn = lambda q, t: None  # noqa: E731
-    REGISTERED.append(fn)
-    return fn
+    return lambda q, t: None
 
 
 class Scorer(enum.IntEnum):
@@ -107,3 +101,28 @@ def test_reregistering_keeps_the_last_id():
     m._register_scorer(fn, -7)
     with pytest.raises(NotImplementedError):
         m.cdist([], [], scorer=fn)
+    # The testing module holds a registry of its own, filled by the same registering code.
+    assert t._register_scorer(fn, 1) is None
+    assert t.scorer_id(fn) == 1
+    t._register_scorer(fn, -7)
+    assert t.scorer_id(fn) == -7
+    assert t.scorer_id(fresh_scorer()) is None
+
+
+SEEDED = ["levenshtein_scores", "levenshtein_normalized_scores", "damerau_levenshtein_scores",
+          "damerau_levenshtein_normalized_scores", "hamming_scores", "hamming_normalized_scores",
+          "jaro_similarities", "jaro_winkler_similarities", "indel_scores", "indel_normalized_scores",
+          "true_damerau_levenshtein_scores", "true_damerau_levenshtein_normalized_scores"]
+
+
+def test_seeded_ids():
+    t.seed_scorer_registry(m)
+    assert [t.scorer_id(getattr(m, name)) for name in SEEDED] == list(range(12))
+
+
+def test_a_freed_registered_object_passes_on_no_registration():
+    # A new object may come to live at a freed one's address; the registry keeps its objects.
+    for _ in range(200):
+        m._register_scorer(lambda q, t: None, 0)  # the caller keeps no reference
+        with pytest.raises(ValueError):
+            m.cdist([], [], scorer=lambda q, t: None)

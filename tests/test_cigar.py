@@ -332,3 +332,77 @@ def test_prepared_refuses_other_objects(fn, bad):
 def test_prepared_class_is_opaque():
     with pytest.raises(TypeError):
         m._PreparedAffineCigar()
+
+
+# ---- prepared records traced by either kind; one-shot sides; rows nobody keeps ----
+
+AFFINE = {"gap_open_score": -3, "gap_extend_score": -1}
+SURROGATE = "ab\udc80cd"
+
+
+def long_gap_pair():
+    """100 + 60 + 150 bases against the 100 + 150 without the middle and 60 others: the local
+    optimum leaves the band, whose best equals the global score with a suboptimal text."""
+    import random
+
+    rng = random.Random(96)
+    a, gap, b, other = ("".join(rng.choice("ACGT") for _ in range(k)) for k in (100, 60, 150, 60))
+    return a + gap + b, a + b + other
+
+
+def traced(trace, prepare, q, tg, **kw):
+    return PREPARED[trace](PREPARE[prepare](q, tg, **kw))
+
+
+@pytest.mark.parametrize(
+    ("call", "expected"),
+    [
+        (lambda: traced(True, False, "ACGT", "TTTTTTTTACG", **AFFINE), "3="),
+        (lambda: traced(True, False, *long_gap_pair(), **AFFINE),
+         m.smith_waterman_cigar(*long_gap_pair(), **AFFINE)),
+        (lambda: traced(False, True, "ACGT", "TTTTTTTTACG", **AFFINE),
+         m.needleman_wunsch_cigar("ACGT", "TTTTTTTTACG", **AFFINE)),
+        (lambda: traced(True, True, iter("ACGTACGT"), iter("ACGTACGT"), **AFFINE), "8="),
+        (lambda: traced(False, False, iter("ACGTACGT"), (c for c in "ACGTACGT"), **AFFINE), "8="),
+        (lambda: m.smith_waterman_path_info(SURROGATE, SURROGATE).cigar, "5="),
+        (lambda: m.needleman_wunsch_path_info(SURROGATE, SURROGATE).cigar, "5="),
+        (lambda: m.smith_waterman_cigar(SURROGATE, SURROGATE, gap_score=1), "5="),
+        (lambda: m.needleman_wunsch_cigar(SURROGATE, SURROGATE, gap_score=1), "5="),
+        (lambda: m.smith_waterman_cigar(SURROGATE, SURROGATE), "5="),
+    ],
+)
+def test_reproduced_faults(call, expected):
+    assert call() == expected
+
+
+def test_long_gap_pair_needs_the_local_score():
+    q, tg = long_gap_pair()
+    assert m.smith_waterman_cigar(q, tg, **AFFINE) == "99=60D151="
+    assert m.needleman_wunsch_score(q, tg, **AFFINE) == 376
+
+
+DNA = st.text(alphabet="ACGT", min_size=1, max_size=120).map(str.encode)
+
+
+@given(DNA, DNA, st.sampled_from([(-3, -1), (-5, -2), (-2, -1), (-4, 0)]))
+@example(b"ACGT", b"TTTTTTTTACG", (-3, -1))
+def test_prepared_by_either_kind_traces_like_the_cigar_functions(q, tg, gaps):
+    kw = {"gap_open_score": gaps[0], "gap_extend_score": gaps[1]}
+    for prepare in (True, False):
+        prepared = PREPARE[prepare](q, tg, **kw)
+        for trace in (True, False):
+            assert PREPARED[trace](prepared) == CIGAR[trace](q, tg, **kw), (prepare, trace)
+
+
+@pytest.mark.parametrize("fn", ALL_PAIR_FUNCTIONS, ids=lambda f: f.__name__)
+@pytest.mark.parametrize("kw", [{}, {"gap_score": 0}, {"gap_score": 1}, AFFINE])
+@pytest.mark.parametrize("make", [iter, lambda s: (c for c in s)], ids=["iterator", "generator"])
+def test_one_shot_sides_are_read_once(fn, kw, make):
+    q, tg = "GATTACAGATTACA" * 3, "GCATTACAGTTACA" * 3
+
+    def run(a, b):
+        got = fn(a, b, **kw)
+        return PREPARED[fn is m._prepare_smith_waterman_affine_cigar](got) if (
+            fn in PREPARE.values()) else got
+
+    assert run(make(q), make(tg)) == run(list(q), list(tg))

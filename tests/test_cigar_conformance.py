@@ -53,13 +53,11 @@ def test_affine_cigar_is_the_drivers_text(pair, form, scores, local):
 
 @given(banded_pair, any_scores, st.booleans())
 def test_prepared_record_is_traced_by_the_function_that_reads_it(pair, scores, local):
-    # The record carries no kind: the other kind's trace takes the stored score as its target,
-    # which declines its band unless the two optima agree.
+    # The stored score is the preparing kind's: the other kind's trace finds its own optimum.
     q, tg = pair
     prepared = PREPARE[local](q, tg, **kwargs_for(*scores))
-    stored = profile_affine_traceback(q, tg, *scores, local)[1]
     got = PREPARED[not local](prepared)
-    assert got == profile_affine_driver(q, tg, *scores, not local, stored)[0]
+    assert got == profile_affine_driver(q, tg, *scores, not local)[0]
 
 
 @given(related_pair(max_len=150, alphabet=3), st.integers(-1, 3), st.integers(-3, 1), st.integers(-3, 0))

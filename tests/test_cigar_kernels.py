@@ -1,5 +1,7 @@
 """The CIGAR engines at explicit cell widths, against the full-matrix references and each other."""
 
+import math
+
 import pytest
 from hypothesis import example, given
 from hypothesis import strategies as st
@@ -273,14 +275,59 @@ def test_banded_and_driver_reach_the_full_score(pair, scores, local, width):
     assert t.affine_engine("profile", local, q, tg, *scores, width, exp[1] + 1, True) == exp
 
 
+# The band's bytes alone give the same result as the band inside a whole direction matrix.
+@given(related_pair(), affine_scores, st.booleans(), st.sampled_from(WIDTHS), st.integers(-2, 2))
+@example(([0, 1, 2] * 33 + [3], [0, 1, 2] * 20), (2, -1, -3, -1), True, 16, 0)  # m + 1 < 2v + 1
+@example(([0, 1, 2] * 20, [0, 1, 2] * 33 + [3]), (2, -1, -3, -1), False, 16, 0)
+def test_banded_band_bytes_equal_the_full_matrix_band(pair, scores, local, width, offset):
+    q, tg = pair
+    width = max(width, widths_for(len(q), len(tg), *scores)[0])
+    expected = t.affine_engine("score", local, q, tg, *scores, width) + offset
+    assert t.affine_engine("banded", local, q, tg, *scores, width, expected) == t.affine_engine(
+        "banded_full_matrix", local, q, tg, *scores, width, expected)
+
+
+@pytest.mark.parametrize("local", [True, False])
+@pytest.mark.parametrize(("n", "m"), [(600, 580), (1100, 1000), (2100, 2050), (300, 2100)])
+def test_banded_band_bytes_past_the_base_width(local, n, m):
+    import random
+
+    rng = random.Random(n + m)
+    q = [rng.randrange(4) for _ in range(n)]
+    tg = [x if rng.random() > 0.1 else rng.randrange(4) for x in q][:m]
+    tg += [rng.randrange(4) for _ in range(m - len(tg))]
+    scores = (2, -1, -3, -1)
+    expected = t.affine_engine("score", local, q, tg, *scores, 32)
+    banded = t.affine_engine("banded", local, q, tg, *scores, 32, expected)
+    assert banded is not None
+    assert banded == t.affine_engine("banded_full_matrix", local, q, tg, *scores, 32, expected)
+
+
 # ---- checkpointed traceback ----
 
 
 @pytest.mark.parametrize(
     ("m", "k"), [(0, 128), (511, 128), (512, 127), (1000, 65), (2047, 32), (4095, 16), (10**5, 16)]
 )
-def test_checkpoint_interval(m, k):
-    assert t.checkpoint_interval(m) == k
+def test_minimum_checkpoint_interval(m, k):
+    assert t.minimum_checkpoint_interval(m) == k
+    assert t.checkpoint_interval(0, m, 1) == k
+
+
+@pytest.mark.parametrize(
+    ("n", "m", "cell_bytes", "k"),
+    [
+        (8191, 8191, 1, 128),  # sqrt(2 * 8192) = 128
+        (8192, 8191, 1, 129),
+        (4095, 4095, 1, 91),
+        (20000, 20000, 4, 401),  # sqrt(160008) = 400.01
+        (20000, 20000, 8, 566),
+        (10**5, 10, 2, 633),
+    ],
+)
+def test_checkpoint_interval_grows_with_the_rows(n, m, cell_bytes, k):
+    assert t.checkpoint_interval(n, m, cell_bytes) == k
+    assert k >= max(t.minimum_checkpoint_interval(m), math.isqrt(n))
 
 
 @given(
@@ -301,15 +348,27 @@ def test_checkpointed_equals_full(q, tg, scores, local, width):
         local, tg, q, scores, width)[0]
 
 
+# The text does not depend on the block height.
+@given(related_pair(max_len=120), affine_scores, st.booleans(), st.integers(1, 40))
+@example(([0] * 40 + [1] * 40, [0] * 40), (1, -1, -2, 0), False, 7)  # a gap across blocks
+def test_checkpointed_at_any_interval(pair, scores, local, interval):
+    q, tg = pair
+    width = widths_for(len(q), len(tg), *scores)[-1]
+    exp = t.affine_engine("checkpointed", local, q, tg, *scores, width)
+    assert t.affine_engine("checkpointed", local, q, tg, *scores, width, interval=interval) == exp
+
+
 @pytest.mark.parametrize("local", [True, False])
 def test_checkpointed_with_16_row_blocks(local):
     import random
 
     rng = random.Random(11)
     q = [rng.randrange(3) for _ in range(70)]
-    tg = [rng.randrange(3) for _ in range(4200)]  # K = 16
+    tg = [rng.randrange(3) for _ in range(4200)]  # K = 16 by the minimum
     scores = (3, -2, -4, -1)
-    assert t.affine_engine("checkpointed", local, q, tg, *scores, 16) == full(local, q, tg, scores, 16)[0]
+    exp = full(local, q, tg, scores, 16)[0]
+    assert t.affine_engine("checkpointed", local, q, tg, *scores, 16) == exp
+    assert t.affine_engine("checkpointed", local, q, tg, *scores, 16, interval=16) == exp
 
 
 # ---- linear-gap kernels, Hirschberg and trade ----

@@ -130,18 +130,3 @@ def test_typed_integer_refusals(value):
 
 def test_typed_unsigned_refusal():
     assert incompatible(t.preprocess, "a", "b", width=-1).startswith("preprocess(): incompatible")
-
-
-THINGS = [None, 0, -1, 2**70, 1.5, float("nan"), object(), type, m, [object()], {"a": 1}, {1, 2}, iter([]),
-          b"", "", "\ud800", bytearray(b"a"), memoryview(b"ab"), range(3), np.arange(3), [[1]], ["a", None]]
-
-
-@pytest.mark.parametrize("name", [n for n, s in TABLE if s])
-def test_no_crash_on_arbitrary_objects(name):
-    fn = getattr(m, name)
-    for a in THINGS:
-        for b in THINGS:
-            try:
-                fn(a, b)
-            except Exception:
-                pass

@@ -179,12 +179,27 @@ def test_cigar_from_ops(ops, text):
 DECODE_ERROR = "'utf-8' codec can't decode byte 0xed in position 2: invalid continuation byte"
 
 
-@pytest.mark.parametrize("fn", [m.smith_waterman_path, m.smith_waterman_path_info,
-                                m.needleman_wunsch_path, m.needleman_wunsch_path_info])
+@pytest.mark.parametrize("fn", [m.smith_waterman_path, m.needleman_wunsch_path])
 def test_lone_surrogate_inside_the_aligned_range(fn):
     with pytest.raises(UnicodeDecodeError) as e:
         fn("AC\ud800GT", "ACXGT")
     assert str(e.value) == DECODE_ERROR
+
+
+# A path info holds no rows, so it does not render them.
+@pytest.mark.parametrize(
+    ("fn", "q", "tg", "cigar"),
+    [
+        (m.smith_waterman_path_info, "AC\ud800GT", "ACXGT", "2=1X2="),
+        (m.needleman_wunsch_path_info, "AC\ud800GT", "ACXGT", "2=1X2="),
+        (m.smith_waterman_path_info, "ab\udc80cd", "ab\udc80cd", "5="),
+        (m.needleman_wunsch_path_info, "ab\udc80cd", "ab\udc80cd", "5="),
+        (m.needleman_wunsch_path_info, "\ud800ACGT", "ACGT", "1D4="),
+    ],
+)
+def test_lone_surrogate_in_a_path_info(fn, q, tg, cigar):
+    for kw in ({}, {"gap_open_score": -3, "gap_extend_score": -1}):
+        assert fn(q, tg, **kw).cigar == cigar
 
 
 def test_lone_surrogate_outside_a_local_range():
@@ -192,7 +207,7 @@ def test_lone_surrogate_outside_a_local_range():
     assert as_tuple(r) == (8, 1, 5, 0, 4, "====")
     assert m.smith_waterman_path_info("ACGT\udfff", "ACGT").cigar == "4="
     with pytest.raises(UnicodeDecodeError):
-        m.needleman_wunsch_path_info("\ud800ACGT", "ACGT")  # a global path covers it
+        m.needleman_wunsch_path("\ud800ACGT", "ACGT")  # a global path covers it
 
 
 # --- Errors -------------------------------------------------------------------------------

@@ -1,4 +1,7 @@
 import gc
+import subprocess
+import sys
+import weakref
 
 import pytest
 
@@ -91,3 +94,107 @@ def test_consumer_waits_for_a_slow_producer():
     items = [result(float(i), i % 2, i % 3) for i in range(200)]
     got = list(t.threshold_iterator(FIRST, SECOND, items, capacity=4))
     assert [s for s, _, _ in got] == [float(i) for i in range(200)]
+
+
+@pytest.mark.parametrize(
+    ("item", "message"),
+    [((0, 1.0, 0, 0), "an item is a tuple of five values"), ((0, 1.0, 0, 0, 0, 0), "an item is a tuple of five values"),
+     (result(1, 2, 0), "item index out of range"), (result(1, 0, 3), "item index out of range")],
+)
+def test_helper_checks_its_items(item, message):
+    with pytest.raises(ValueError, match=message):
+        t.threshold_iterator(FIRST, SECOND, [item])
+
+
+@pytest.mark.parametrize("delay", [-1.0, float("nan"), 61.0])
+def test_helper_checks_its_delay(delay):
+    with pytest.raises(ValueError, match="delay must be from 0 to 60 seconds"):
+        t.threshold_iterator(FIRST, SECOND, [], capacity=1, delay=delay)
+
+
+def test_progress_items_carry_no_indices():
+    assert list(t.threshold_iterator(FIRST, SECOND, [(1, 0.0, 99, 99, 0)])) == []
+
+
+CLOSED = []
+
+
+class Owner:
+    """A progress object that refers to its own iterator: a cycle only the collector frees. The
+    collector may clear the instance's attributes before the iterator, so close logs elsewhere."""
+
+    def update(self, n):
+        pass
+
+    def close(self):
+        CLOSED.append(id(self))
+
+
+@pytest.mark.parametrize("capacity", [0, 1])
+def test_a_cycle_through_the_progress_object_is_collected(capacity):
+    p = Owner()
+    # With capacity 1 the producer is left waiting for room, so collecting must wake and join it.
+    p.it = t.threshold_iterator(FIRST, SECOND, [result(1, 0, 0)] * 50, progress=p, capacity=capacity)
+    assert next(p.it) == (1.0, "q0", "t0")
+    w, key = weakref.ref(p), id(p)
+    del p
+    gc.collect()
+    assert w() is None
+    assert CLOSED == [key]
+    CLOSED.clear()
+
+
+def test_iterator_refers_to_its_objects_for_the_collector():
+    token, p = object(), Progress()
+    it = t.threshold_iterator([token], ["x"], [], progress=p)
+    assert gc.is_tracked(it)
+    assert {id(token), id(p)} <= set(map(id, gc.get_referents(it)))
+
+
+# A daemon thread is in __next__ while the main thread ends: waiting for an item that arrives
+# when the interpreter is finalising (held up by a collected object's __del__), or running a
+# progress update that asks for the interpreter lock back then. Neither may abort the process.
+DAEMON_AT_EXIT = """
+import gc, threading, time
+from quendal_seqs import _generic_testing as t
+
+class SlowTeardown:
+    def __del__(self, sleep=time.sleep):
+        sleep(1.0)
+
+class Progress:
+    def update(self, n, sleep=time.sleep):
+        started.set()
+        sleep(0.3)
+
+    def close(self):
+        pass
+
+gc.disable()
+slow = SlowTeardown()
+slow.cycle = slow  # freed by the collection during finalisation
+del slow
+started = threading.Event()
+if WAIT:
+    it = t.threshold_iterator(["a"], ["b"], [(0, 1.0, 0, 0, 0)] * 3, capacity=1, delay=0.3)
+else:
+    it = t.threshold_iterator(["a"], ["b"], [(1, 0.0, 0, 0, 1)] * 3, progress=Progress())
+
+def consume():
+    if WAIT:
+        started.set()
+    for _ in it:
+        pass
+
+threading.Thread(target=consume, daemon=True).start()
+started.wait()
+"""
+
+
+@pytest.mark.parametrize("wait", [True, False], ids=["waiting", "updating"])
+def test_daemon_consumer_at_interpreter_exit(tmp_path, wait):
+    # Run away from the source tree, whose package would shadow the installed one.
+    script = f"WAIT = {wait}" + DAEMON_AT_EXIT
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60, cwd=tmp_path)
+    assert run.returncode == 0, run.stderr
+    assert "terminate" not in run.stderr

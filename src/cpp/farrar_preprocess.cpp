@@ -100,7 +100,7 @@ std::vector<std::uint8_t> farrar_channel_encode_objects(nb::dict& dict, std::uin
     for (const nb::object& item : items) {
         PyObject* found = PyDict_GetItemWithError(dict.ptr(), item.ptr()); // borrowed
         if (found) {
-            out.push_back(static_cast<std::uint8_t>(PyLong_AsUnsignedLongLong(found)));
+            out.push_back(static_cast<std::uint8_t>(stored_token(found, 0, counter)));
             continue;
         }
         if (PyErr_Occurred())

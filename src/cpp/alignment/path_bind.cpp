@@ -107,10 +107,12 @@ nb::object render_aligned_row(const PreparedPair& pair, std::span<const Token> t
     return aligned_row_tuple(items, start, ops, gap_letter);
 }
 
+// Without `rows` the aligned rows stay empty: a result that holds none must not fail rendering
+// them.
 template <class Token>
 AlignmentResult build_alignment_result(const PreparedPair& pair, KernelPath&& path,
-                                       std::span<const Token> query,
-                                       std::span<const Token> target) {
+                                       std::span<const Token> query, std::span<const Token> target,
+                                       bool rows) {
     AlignmentResult r;
     r.score = path.score;
     r.query_start = path.query_start;
@@ -118,6 +120,8 @@ AlignmentResult build_alignment_result(const PreparedPair& pair, KernelPath&& pa
     r.target_start = path.target_start;
     r.target_end = path.target_end;
     r.operations = std::move(path.operations);
+    if (!rows)
+        return r;
     r.aligned_query =
         render_aligned_row(pair, query, pair.query_items, r.query_start, r.operations, 'I');
     r.aligned_target =
@@ -129,7 +133,7 @@ AlignmentResult build_alignment_result(const PreparedPair& pair, KernelPath&& pa
 // scores are narrowed to the cell type of the kernel width, which the score bound makes exact.
 template <AlignmentKind kind>
 AlignmentResult linear_path(const PreparedPair& pair, std::int64_t match, std::int64_t mismatch,
-                            std::int64_t gap) {
+                            std::int64_t gap, bool rows) {
     return visit_token_pair(pair, mismatched_widths, [&](auto query, auto target) {
         using Token = typename decltype(query)::value_type;
         using Cell = CellOf<Token>;
@@ -140,30 +144,30 @@ AlignmentResult linear_path(const PreparedPair& pair, std::int64_t match, std::i
                 : needleman_wunsch_path_closed_form(query, target, mc, xc, gc);
         if (!path)
             path = detail::linear_traceback<kind>(query, target, mc, xc, gc);
-        return build_alignment_result(pair, std::move(*path), query, target);
+        return build_alignment_result(pair, std::move(*path), query, target, rows);
     });
 }
 
 template <AlignmentKind kind>
-AlignmentResult affine_path(const PreparedPair& pair, const ScoreSet& s) {
+AlignmentResult affine_path(const PreparedPair& pair, const ScoreSet& s, bool rows) {
     return visit_token_pair(pair, mismatched_widths, [&](auto query, auto target) {
         KernelPath path = detail::affine_traceback<kind>(query, target, s.match, s.mismatch,
                                                          s.gap_open, s.gap_extend);
-        return build_alignment_result(pair, std::move(path), query, target);
+        return build_alignment_result(pair, std::move(path), query, target, rows);
     });
 }
 
 // Equal gap-open and gap-extend scores take the linear route.
 template <AlignmentKind kind>
-AlignmentResult alignment_result(nb::handle query, nb::handle target, const AlignmentArgs& args) {
+AlignmentResult alignment_result(nb::handle query, nb::handle target, const AlignmentArgs& args,
+                                 bool rows) {
     const PreparedPair pair = preprocess(query, target, args.scores, args.width);
     const ScoreSet& s = args.scores;
     if (s.gap_open == s.gap_extend)
-        return linear_path<kind>(pair, s.match, s.mismatch, s.gap_open);
-    return affine_path<kind>(pair, s);
+        return linear_path<kind>(pair, s.match, s.mismatch, s.gap_open, rows);
+    return affine_path<kind>(pair, s, rows);
 }
 
-// The rows are built and dropped: a path-info call fails wherever rendering the rows fails.
 AlignmentPath path_info_from(AlignmentResult&& r) {
     AlignmentPath p;
     p.score = r.score;
@@ -192,7 +196,7 @@ AlignmentResult path_function(nb::handle query, nb::handle target, IntArg<std::i
                               nb::handle width) {
     const AlignmentArgs args =
         alignment_args(match, mismatch, gap, gap_open_score, gap_extend_score, width);
-    return alignment_result<kind>(query, target, args);
+    return alignment_result<kind>(query, target, args, true);
 }
 
 template <AlignmentKind kind>
@@ -202,14 +206,14 @@ AlignmentPath path_info_function(nb::handle query, nb::handle target, IntArg<std
                                  nb::handle width) {
     const AlignmentArgs args =
         alignment_args(match, mismatch, gap, gap_open_score, gap_extend_score, width);
-    return path_info_from(alignment_result<kind>(query, target, args));
+    return path_info_from(alignment_result<kind>(query, target, args, false));
 }
 
 template <AlignmentKind kind>
 AlignmentPath linear_path_info(nb::handle query, nb::handle target, std::int64_t match,
                                std::int64_t mismatch, std::int64_t gap, std::uint32_t width) {
     const AlignmentArgs args{{match, mismatch, gap, gap}, width};
-    return path_info_from(alignment_result<kind>(query, target, args));
+    return path_info_from(alignment_result<kind>(query, target, args, false));
 }
 
 } // namespace

@@ -19,9 +19,18 @@ namespace {
 
 std::uint64_t identity(nb::handle h) { return reinterpret_cast<std::uintptr_t>(h.ptr()); }
 
-void register_scorer(nb::handle fn, IntArg<std::int32_t> scorer_id) {
-    scorer_registry()[identity(fn)] = scorer_id;
+// A new entry takes a reference that is never dropped, so its object stays alive and no other
+// object can come to live at its address; the registry outlives the interpreter, so it could not
+// drop it at exit anyway.
+void enter_scorer(nb::handle fn, std::int32_t id) {
+    const auto [entry, inserted] = scorer_registry().try_emplace(identity(fn), id);
+    if (inserted)
+        fn.inc_ref();
+    else
+        entry->second = id;
 }
+
+void register_scorer(nb::handle fn, IntArg<std::int32_t> scorer_id) { enter_scorer(fn, scorer_id); }
 
 // An int scorer (bool and integer enums included) only has to fit 32 bits; anything else must be
 // a registered function.
@@ -64,7 +73,7 @@ void cdist_top_k(nb::handle, nb::handle, nb::handle scorer, IntArg<std::size_t>,
 
 void register_module_scorer(nb::module_& m, const char* name, std::int32_t id) {
     const nb::object fn = m.attr(name); // AttributeError when missing
-    scorer_registry()[identity(fn)] = id;
+    enter_scorer(fn, id);
 }
 
 void def__register_scorer(nb::module_& m) {

@@ -9,9 +9,9 @@
 
 namespace quendal_seqs::backend_generic {
 
-// Created empty on first use, lives until process exit. It holds no reference: an entry outlives
-// its object, and a later object at the same address is found under it. Every access runs with
-// the interpreter lock held, which serialises them.
+// Created empty on first use, lives until process exit. Entries are never removed, and each holds
+// a strong reference to its object, so an address is never reused while it is registered. Every
+// access runs with the interpreter lock held, which serialises them.
 std::unordered_map<std::uint64_t, std::int32_t>& scorer_registry();
 
 // Enters the module attribute `name` under `id`, inserting or overwriting.

@@ -57,8 +57,16 @@ struct ThresholdIterator {
     ThresholdIterator(ThresholdIterator&&) noexcept = default;
     ThresholdIterator& operator=(const ThresholdIterator&) = delete;
     ThresholdIterator& operator=(ThresholdIterator&&) = delete;
-    ~ThresholdIterator();
+    ~ThresholdIterator() { release(); }
+
+    // What the destructor does, also run by the cycle collector's clear: stop and close the
+    // channel, join the workers, close the progress object and drop the hold. Afterwards the
+    // iterator is exhausted.
+    void release();
 };
+
+// The cycle collector's view of an iterator: the item sequences and the progress object.
+int threshold_iterator_traverse(const ThresholdIterator& self, visitproc visit, void* arg);
 
 // The next (score, first, second) tuple; at the end, StopIteration without a message (a null
 // object with the error set).

@@ -21,16 +21,18 @@ TargetSnapshot::TargetSnapshot(nb::handle targets) {
     size_ = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(sequence_.ptr()));
 }
 
+nb::object read_once(nb::handle side) {
+    if (!PyIter_Check(side.ptr()))
+        return nb::borrow(side);
+    nb::object read = nb::steal(PySequence_Tuple(side.ptr()));
+    if (!read.is_valid())
+        raise_pending_error();
+    return read;
+}
+
 nb::handle QueryReading::get() {
-    if (!reading_.is_valid()) {
-        if (PyIter_Check(original_.ptr())) {
-            reading_ = nb::steal(PySequence_Tuple(original_.ptr()));
-            if (!reading_.is_valid())
-                raise_pending_error();
-        } else {
-            reading_ = nb::borrow(original_);
-        }
-    }
+    if (!reading_.is_valid())
+        reading_ = read_once(original_);
     return reading_;
 }
 

@@ -29,6 +29,9 @@ class TargetSnapshot {
     std::size_t size_ = 0;
 };
 
+// A side that can be read only once (an iterator) read into a tuple; any other object as it is.
+nanobind::object read_once(nanobind::handle side);
+
 class QueryReading {
   public:
     explicit QueryReading(nanobind::handle query) : original_(query) {}

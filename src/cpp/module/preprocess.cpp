@@ -91,6 +91,18 @@ std::vector<nb::object> sequence_items(nb::handle object, const char* name) {
     return out;
 }
 
+std::uint64_t stored_token(PyObject* value, std::uint64_t first, std::uint64_t count) {
+    // An exact int runs no Python code when read.
+    if (PyLong_CheckExact(value)) {
+        const unsigned long long token = PyLong_AsUnsignedLongLong(value);
+        if (token == static_cast<unsigned long long>(-1) && PyErr_Occurred())
+            PyErr_Clear();
+        else if (token >= first && token - first < count)
+            return token;
+    }
+    raise_runtime_error("the token dictionary was changed during the call");
+}
+
 std::vector<std::uint64_t> hash_tokens(TokenDict& dict, const std::vector<nb::object>& items) {
     std::vector<std::uint64_t> tokens;
     tokens.reserve(items.size());
@@ -98,7 +110,7 @@ std::vector<std::uint64_t> hash_tokens(TokenDict& dict, const std::vector<nb::ob
     for (const nb::object& item : items) {
         PyObject* found = PyDict_GetItemWithError(objects, item.ptr()); // borrowed
         if (found) {
-            tokens.push_back(PyLong_AsUnsignedLongLong(found));
+            tokens.push_back(stored_token(found, 1, dict.count));
             continue;
         }
         if (PyErr_Occurred())

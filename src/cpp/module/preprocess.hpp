@@ -84,6 +84,10 @@ struct TokenDict {
 
 std::vector<nanobind::object> sequence_items(nanobind::handle object, const char* name);
 std::vector<std::uint64_t> hash_tokens(TokenDict& dict, const std::vector<nanobind::object>& items);
+// A token read back from a private item dictionary: one of the `count` ints handed out from
+// `first` on, or RuntimeError. Only code that gets at the dictionary (an item's __eq__, say) can
+// plant anything else.
+std::uint64_t stored_token(PyObject* value, std::uint64_t first, std::uint64_t count);
 struct UnicodeTokens {
     TokenBuffer tokens;
     std::uint64_t max_token;

@@ -3,6 +3,7 @@
 #include <nanobind/stl/string.h>
 
 #include <string_view>
+#include <utility>
 
 namespace nb = nanobind;
 
@@ -46,6 +47,50 @@ std::string alignment_path_repr(const AlignmentPath& r) {
     return out;
 }
 
+// The cycle collector's hooks. Since Python 3.9 an instance of a heap type also refers to its
+// type. traverse may run before the record is constructed, hence the readiness test.
+template <class Record, int (*visit_record)(const Record&, visitproc, void*)>
+int traverse(PyObject* self, visitproc visit, void* arg) {
+    Py_VISIT(Py_TYPE(self));
+    if (!nb::inst_ready(self))
+        return 0;
+    return visit_record(*nb::inst_ptr<Record>(self), visit, arg);
+}
+
+template <class Record, void (*clear_record)(Record&)>
+int clear(PyObject* self) {
+    if (nb::inst_ready(self))
+        clear_record(*nb::inst_ptr<Record>(self));
+    return 0;
+}
+
+int visit_rows(const AlignmentResult& r, visitproc visit, void* arg) {
+    Py_VISIT(r.aligned_query.ptr());
+    Py_VISIT(r.aligned_target.ptr());
+    return 0;
+}
+
+// The rows become None, so a getter reached during collection still returns an object.
+void clear_rows(AlignmentResult& r) {
+    nb::object query = std::exchange(r.aligned_query, nb::none());
+    nb::object target = std::exchange(r.aligned_target, nb::none());
+}
+
+void release_iterator(cdist_threshold::ThresholdIterator& it) { it.release(); }
+
+PyType_Slot alignment_result_slots[] = {
+    {Py_tp_traverse, reinterpret_cast<void*>(&traverse<AlignmentResult, visit_rows>)},
+    {Py_tp_clear, reinterpret_cast<void*>(&clear<AlignmentResult, clear_rows>)},
+    {0, nullptr}};
+
+PyType_Slot threshold_iterator_slots[] = {
+    {Py_tp_traverse,
+     reinterpret_cast<void*>(&traverse<cdist_threshold::ThresholdIterator,
+                                       cdist_threshold::threshold_iterator_traverse>)},
+    {Py_tp_clear,
+     reinterpret_cast<void*>(&clear<cdist_threshold::ThresholdIterator, release_iterator>)},
+    {0, nullptr}};
+
 template <class Record>
 void def_position_properties(nb::class_<Record>& c) {
     c.def_prop_ro("score", [](const Record& r) { return r.score; })
@@ -58,7 +103,7 @@ void def_position_properties(nb::class_<Record>& c) {
 } // namespace
 
 void bind_alignment_result_class(nb::module_& m) {
-    nb::class_<AlignmentResult> c(m, "AlignmentResult");
+    nb::class_<AlignmentResult> c(m, "AlignmentResult", nb::type_slots(alignment_result_slots));
     def_position_properties(c);
     c.def_prop_ro("aligned_query", [](const AlignmentResult& r) { return r.aligned_query; })
         .def_prop_ro("aligned_target", [](const AlignmentResult& r) { return r.aligned_target; })
@@ -88,7 +133,8 @@ void bind_prepared_farrar_score_class(nb::module_& m) {
 }
 
 void bind_threshold_iterator_class(nb::module_& m) {
-    nb::class_<cdist_threshold::ThresholdIterator>(m, "_ThresholdIterator")
+    nb::class_<cdist_threshold::ThresholdIterator>(m, "_ThresholdIterator",
+                                                   nb::type_slots(threshold_iterator_slots))
         .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
         .def("__next__", &cdist_threshold::threshold_iterator_next);
 }

@@ -66,12 +66,13 @@ struct PreparedFarrarScore {
 
 namespace quendal_seqs::profile_traceback {
 // A prepared affine CIGAR: the pair's symbol channel, the four scores and the optimal score found
-// when it was prepared.
+// when it was prepared, with the kind (local or global) whose score it is.
 struct PreparedAffineCigar {
     backend_generic::FarrarPreprocessed channel;
     std::int64_t match = 0, mismatch = 0, gap_open = 0, gap_extend = 0;
     std::int64_t stored_score = 0;
     bool has_score = false;
+    bool local_score = false;
 
     PreparedAffineCigar() = default;
     PreparedAffineCigar(const PreparedAffineCigar&) = default;

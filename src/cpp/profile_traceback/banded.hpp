@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace quendal_seqs::profile_traceback {
@@ -18,14 +19,30 @@ inline std::uint64_t band_half_width(std::uint64_t n, std::uint64_t m) {
     return base + (n > m ? n - m : m - n);
 }
 
+// The direction bytes of the band's cells only, row by row: row i keeps its columns from
+// lo(i) = max(0, i - v), at most min(2v + 1, m + 1) of them.
+struct BandBytes {
+    std::uint64_t v, width;
+    std::unique_ptr<std::uint8_t[]> bytes; // not cleared: the walk reads only written cells
+
+    BandBytes(std::uint64_t n, std::uint64_t m, std::uint64_t half_width)
+        : v(half_width), width(std::min(2 * half_width + 1, m + 1)),
+          bytes(std::make_unique_for_overwrite<std::uint8_t[]>((n + 1) * width)) {}
+    // (i, j) inside the band.
+    std::uint64_t at(std::uint64_t i, std::uint64_t j) const {
+        return i * width + j - (i > v ? i - v : 0);
+    }
+};
+
 // Cells outside the band are minus infinity, so an accepted band gives a best-scoring alignment
-// that stays inside it; it need not be the full traceback's text. nullopt: declined.
-template <bool Local, class Cell>
+// that stays inside it; it need not be the full traceback's text. nullopt: declined. Bytes: the
+// store of the direction bytes, BandBytes's interface.
+template <bool Local, class Bytes = BandBytes, class Cell>
 std::optional<ProfileCigarResult> affine_banded_cigar(Codes query, Codes target,
                                                       const AffineCellScores<Cell>& sc,
                                                       std::int64_t expected) {
     constexpr Cell minus_infinity = CellTraits<Cell>::minus_infinity;
-    const std::uint64_t n = query.size(), m = target.size(), stride = m + 1;
+    const std::uint64_t n = query.size(), m = target.size();
     if (Local && expected <= 0)
         return ProfileCigarResult{};
     const std::uint64_t v = band_half_width(n, m);
@@ -33,11 +50,11 @@ std::optional<ProfileCigarResult> affine_banded_cigar(Codes query, Codes target,
         return std::nullopt;
 
     AffineRows<Cell> rows(m);
-    const auto dirs = direction_matrix(n, m);
-    std::uint8_t* D = dirs.get();
+    const Bytes band(n, m, v);
+    std::uint8_t* D = band.bytes.get();
     for (std::uint64_t j = 0; j <= std::min(v, m); ++j) {
         rows.h_prev[j] = Local || j == 0 ? Cell{0} : border_gap(j, sc);
-        D[j] = row0_byte<Local>(j);
+        D[band.at(0, j)] = row0_byte<Local>(j);
     }
     Cell best = 0;
     std::uint64_t end_i = 0, end_j = 0;
@@ -52,7 +69,7 @@ std::optional<ProfileCigarResult> affine_banded_cigar(Codes query, Codes target,
             std::fill(hc, hc + std::min(hi + 1, m) + 1, minus_infinity);
             std::fill(vc, vc + std::min(hi + 1, m) + 1, minus_infinity);
             hc[0] = Local ? Cell{0} : border_gap(i, sc);
-            D[i * stride] = column0_byte<Local>(i);
+            D[band.at(i, 0)] = column0_byte<Local>(i);
         } else {
             lo = i - v;
             if (hi < lo)
@@ -64,9 +81,10 @@ std::optional<ProfileCigarResult> affine_banded_cigar(Codes query, Codes target,
         const Cell* vp = rows.v_prev.data();
         Cell horz = minus_infinity;
         const std::uint8_t q = query[i - 1];
+        std::uint8_t* row = D + band.at(i, lo);
         for (std::uint64_t j = lo; j <= hi; ++j) {
             const Cell s = q == target[j - 1] ? sc.match : sc.mismatch;
-            D[i * stride + j] =
+            row[j - lo] =
                 affine_cell<Local>(hp[j - 1], hp[j], vp[j], hc[j - 1], s, sc, hc[j], vc[j], horz);
             if constexpr (Local) {
                 if (hc[j] > best) {
@@ -95,7 +113,7 @@ std::optional<ProfileCigarResult> affine_banded_cigar(Codes query, Codes target,
     const bool walked = affine_walk<Local>(
         query, target, i, j,
         [&](std::uint64_t r, std::uint64_t c) -> int {
-            return (r > c ? r - c : c - r) > v ? -1 : D[r * stride + c];
+            return (r > c ? r - c : c - r) > v ? -1 : D[band.at(r, c)];
         },
         runs);
     if (!walked)

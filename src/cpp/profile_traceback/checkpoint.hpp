@@ -8,15 +8,34 @@
 #include "profile_traceback/profile.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace quendal_seqs::profile_traceback {
 
-// K keeps one block's direction bytes within 65,536 while m + 1 <= 4096; between 16 and 128.
-inline std::uint64_t checkpoint_interval(std::uint64_t m) {
+// The least K: one block's direction bytes within 65,536 while m + 1 <= 4096; between 16 and 128.
+inline std::uint64_t minimum_checkpoint_interval(std::uint64_t m) {
     return std::clamp<std::uint64_t>(65536 / (m + 1), 16, 128);
+}
+
+// The smallest k with k * k >= x.
+inline std::uint64_t ceil_sqrt(std::uint64_t x) {
+    auto k = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(x)));
+    while (k * k > x)
+        --k;
+    while (k * k < x)
+        ++k;
+    return k;
+}
+
+// The store holds 2 (n / K + 1) rows of m + 1 cells and one block of K (m + 1) bytes, least near
+// K = sqrt(2 (n + 1) cell_bytes), which keeps it about O(n sqrt(n)) when n and m grow together.
+// The text does not depend on K, and each block is recomputed once whatever its height.
+inline std::uint64_t checkpoint_interval(std::uint64_t n, std::uint64_t m,
+                                         std::uint64_t cell_bytes) {
+    return std::max(minimum_checkpoint_interval(m), ceil_sqrt(2 * cell_bytes * (n + 1)));
 }
 
 template <class Cell>
@@ -24,8 +43,8 @@ struct AffineCheckpoints {
     std::uint64_t interval, checkpoint_count, row_len;
     std::vector<Cell> h_rows, vert_rows; // slot s holds row s * interval
 
-    AffineCheckpoints(std::uint64_t n, std::uint64_t m)
-        : interval(checkpoint_interval(m)), checkpoint_count(n / interval + 1), row_len(m + 1),
+    AffineCheckpoints(std::uint64_t n, std::uint64_t m, std::uint64_t K)
+        : interval(K), checkpoint_count(n / interval + 1), row_len(m + 1),
           h_rows(checkpoint_count * row_len, 0), vert_rows(checkpoint_count * row_len, 0) {}
 
     void save(std::uint64_t slot, const std::vector<Cell>& h, const std::vector<Cell>& vert) {
@@ -73,12 +92,15 @@ ScoredCell<Cell> affine_checkpoint_forward(Codes query, Codes target,
     return best;
 }
 
+// interval: K, 0 for checkpoint_interval's.
 template <bool Local, class Cell>
-std::string affine_checkpointed_cigar(Codes query, Codes target, const AffineCellScores<Cell>& sc) {
+std::string affine_checkpointed_cigar(Codes query, Codes target, const AffineCellScores<Cell>& sc,
+                                      std::uint64_t interval = 0) {
     const std::uint64_t n = query.size(), m = target.size(), stride = m + 1;
     if (Local && (n == 0 || m == 0))
         return {};
-    AffineCheckpoints<Cell> store(n, m);
+    AffineCheckpoints<Cell> store(
+        n, m, interval != 0 ? interval : checkpoint_interval(n, m, sizeof(Cell)));
     const ScoredCell<Cell> end = affine_checkpoint_forward<Local>(query, target, sc, store);
     if (Local && end.score <= 0)
         return {};

@@ -5,6 +5,7 @@
 #include "alignment/path_cores.hpp"
 #include "farrar_preprocess.hpp"
 #include "module/alignment_args.hpp"
+#include "module/batch.hpp"
 #include "module/errors.hpp"
 #include "module/preprocess.hpp"
 #include "module/registrations.hpp"
@@ -77,13 +78,19 @@ std::string needleman_wunsch_affine_profile_cigar(const FarrarPreprocessed& ch, 
 ScoreSet prepared_scores(const PreparedAffineCigar& p) {
     return {p.match, p.mismatch, p.gap_open, p.gap_extend};
 }
+// A score stored by the other kind says nothing about this kind's optimum (a global score <= 0
+// would make the local band accept the empty text), so that trace runs its own score pass.
+template <bool Local>
+std::string affine_profile_cigar_prepared(const PreparedAffineCigar& p) {
+    const bool known = p.has_score && p.local_score == Local;
+    return affine_profile_dispatch<Local>(p.channel, prepared_scores(p), known ? p.stored_score : 0,
+                                          known);
+}
 std::string smith_waterman_affine_profile_cigar_prepared(const PreparedAffineCigar& p) {
-    return affine_profile_dispatch<true>(p.channel, prepared_scores(p), p.stored_score,
-                                         p.has_score);
+    return affine_profile_cigar_prepared<true>(p);
 }
 std::string needleman_wunsch_affine_profile_cigar_prepared(const PreparedAffineCigar& p) {
-    return affine_profile_dispatch<false>(p.channel, prepared_scores(p), p.stored_score,
-                                          p.has_score);
+    return affine_profile_cigar_prepared<false>(p);
 }
 
 // Linear gaps are equal gap scores; a positive one takes the path cores (any number of
@@ -132,8 +139,10 @@ std::string needleman_wunsch_cigar_core(nb::handle query, nb::handle target, con
 
 // The linear-space local route for linear gaps of at most 0; everything else, and a pair for
 // which that route gives no result, takes smith_waterman_cigar_core.
-std::string smith_waterman_trade_cigar_core(nb::handle query, nb::handle target, const ScoreSet& s,
-                                            std::uint32_t width) {
+std::string smith_waterman_trade_cigar_core(nb::handle query_side, nb::handle target_side,
+                                            const ScoreSet& s, std::uint32_t width) {
+    // The fallback reads the pair again.
+    const nb::object query = read_once(query_side), target = read_once(target_side);
     if (s.gap_open == s.gap_extend && s.gap_open <= 0) {
         const std::int64_t g = s.gap_open;
         std::optional<std::string> text;
@@ -189,13 +198,15 @@ std::string checkpointed_cigar(nb::handle query, nb::handle target, Score match,
 }
 
 // The optimal affine score is computed once, on the token road, so that every trace of the
-// prepared record skips its score pass.
+// prepared record by the same kind skips its score pass.
 template <bool Local>
-PreparedAffineCigar prepare_affine_cigar(nb::handle query, nb::handle target, Score match,
+PreparedAffineCigar prepare_affine_cigar(nb::handle query_side, nb::handle target_side, Score match,
                                          Score mismatch, Score gap, nb::handle gap_open,
                                          nb::handle gap_extend, nb::handle width) {
     const AlignmentArgs a = alignment_args(match, mismatch, gap, gap_open, gap_extend, width);
     const ScoreSet& s = a.scores;
+    // Both preparations read the pair.
+    const nb::object query = read_once(query_side), target = read_once(target_side);
     std::int64_t score;
     {
         const PreparedPair pair = preprocess(query, target, s, a.width);
@@ -219,6 +230,7 @@ PreparedAffineCigar prepare_affine_cigar(nb::handle query, nb::handle target, Sc
     prepared.gap_extend = s.gap_extend;
     prepared.stored_score = score;
     prepared.has_score = true;
+    prepared.local_score = Local;
     return prepared;
 }
 

@@ -6,6 +6,7 @@
 #include "profile_traceback/digest.hpp"
 #include "profile_traceback/hirschberg.hpp"
 #include "profile_traceback/trade.hpp"
+#include "testing/cigar_oracles.hpp"
 #include "testing/testing.hpp"
 
 #include <nanobind/stl/string.h>
@@ -47,10 +48,11 @@ nb::tuple result_tuple(const ProfileCigarResult& r) {
                           r.target_end);
 }
 
-// The affine engines: kind "score", "full", "banded", "profile" or "checkpointed".
+// The affine engines: kind "score", "full", "banded", "banded_full_matrix" (the oracle),
+// "profile" or "checkpointed" (with `interval` rows a block, 0 for the default).
 nb::object affine_engine(const std::string& engine, bool local, nb::handle query, nb::handle target,
                          I64 match, I64 mismatch, I64 open, I64 extend, unsigned width,
-                         I64 expected, bool known) {
+                         I64 expected, bool known, std::uint64_t interval) {
     return on_codes(query, target, width, [&](Codes q, Codes t, auto type) -> nb::object {
         using Cell = typename decltype(type)::type;
         const auto sc = affine_cells<Cell>(match, mismatch, open, extend);
@@ -65,12 +67,17 @@ nb::object affine_engine(const std::string& engine, bool local, nb::handle query
                                  : affine_banded_cigar<false>(q, t, sc, expected);
             return r ? nb::object(result_tuple(*r)) : nb::none();
         }
+        if (engine == "banded_full_matrix") {
+            const auto r = local ? affine_banded_cigar_full_matrix<true>(q, t, sc, expected)
+                                 : affine_banded_cigar_full_matrix<false>(q, t, sc, expected);
+            return r ? nb::object(result_tuple(*r)) : nb::none();
+        }
         if (engine == "profile")
             return result_tuple(local ? affine_profile_cigar<true>(q, t, sc, expected, known)
                                       : affine_profile_cigar<false>(q, t, sc, expected, known));
         if (engine == "checkpointed")
-            return nb::str(local ? affine_checkpointed_cigar<true>(q, t, sc).c_str()
-                                 : affine_checkpointed_cigar<false>(q, t, sc).c_str());
+            return nb::str(local ? affine_checkpointed_cigar<true>(q, t, sc, interval).c_str()
+                                 : affine_checkpointed_cigar<false>(q, t, sc, interval).c_str());
         raise_value_error("unknown affine engine");
     });
 }
@@ -119,7 +126,7 @@ void def_cigar_testing(nb::module_& m) {
     });
     m.def("affine_engine", &affine_engine, "engine"_a, "local"_a, "query"_a, "target"_a, "match"_a,
           "mismatch"_a, "gap_open"_a, "gap_extend"_a, "width"_a, "expected"_a = 0,
-          "known"_a = false);
+          "known"_a = false, "interval"_a = 0);
     m.def("linear_engine", &linear_engine, "engine"_a, "query"_a, "target"_a, "match"_a,
           "mismatch"_a, "gap"_a, "width"_a);
     // The last row of the global scores, each window optionally reversed.
@@ -144,7 +151,8 @@ void def_cigar_testing(nb::module_& m) {
         },
         "query"_a, "target"_a, "match"_a, "mismatch"_a, "gap"_a, "width"_a, "reversed"_a = false);
     m.def("band_half_width", &band_half_width);
-    m.def("checkpoint_interval", &checkpoint_interval);
+    m.def("checkpoint_interval", &checkpoint_interval, "n"_a, "m"_a, "cell_bytes"_a);
+    m.def("minimum_checkpoint_interval", &minimum_checkpoint_interval);
     m.def("cigar_digest",
           [](nb::bytes text) { return cigar_digest(std::string_view(text.c_str(), text.size())); });
     m.def("cigar_from_ops",

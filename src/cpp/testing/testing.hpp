@@ -21,6 +21,7 @@ void def_alignment_testing(nanobind::module_& m);
 void def_paths_testing(nanobind::module_& m);
 void def_edit_distance_testing(nanobind::module_& m);
 void def_cigar_testing(nanobind::module_& m);
+void def_registry_testing(nanobind::module_& m);
 
 // A Python sequence of ints as tokens of one width (values are truncated to the width).
 template <class Token>

@@ -11,4 +11,5 @@ NB_MODULE(_generic_testing, m) {
     quendal_seqs::testing::def_paths_testing(m);
     quendal_seqs::testing::def_edit_distance_testing(m);
     quendal_seqs::testing::def_cigar_testing(m);
+    quendal_seqs::testing::def_registry_testing(m);
 }
