@@ -9,6 +9,8 @@ import math
 
 import numpy as np
 import pytest
+from hypothesis import given, settings
+from hypothesis import strategies as st
 
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
@@ -96,8 +98,7 @@ def clearing():
     return home
 
 
-# Factories, so that one-shot values (generators) are fresh for every call. All other values live
-# as long as the module: the scorer registry knows objects by address.
+# Factories, so that one-shot values (generators) are fresh for every call.
 VALUES = {
     "None": None, "True": True, "False": False, "0": 0, "-1": -1, "3": 3, "IntSub(3)": IntSub(3),
     "2**63-1": 2**63 - 1, "2**63": 2**63, "-2**63": -(2**63), "-2**63-1": -(2**63) - 1,
@@ -111,7 +112,8 @@ VALUES = {
     "[RaisingEq]*2": [RaisingEq(), RaisingEq()],
     "len raises": Sequence(Hostile("__len__")), "len -1": Sequence(-1), "len 2**70": Sequence(2**70),
     "[['a'], 'b']": [["a"], "b"], "[surrogate]": ["a\ud800b", "ab"], "2**70": 2**70,
-    "[object()]": [object()], "['a', None]": ["a", None],
+    "[object()]": [object()], "['a', None]": ["a", None], "300 items": list(range(300)),
+    "300 chars": "".join(map(chr, range(0x100, 0x22C))), "mixed": [1, "a", b"x", 2.5, None, (1,)],
 }
 FACTORIES = {name: (lambda v=v: v) for name, v in VALUES.items()}
 FACTORIES["generator"] = raising_midway
@@ -166,7 +168,9 @@ PREPARED = {
 # A valid value for each argument that has no default.
 REQUIRED = {"query": "ab", "target": "ac", "targets": ["ac", "b"], "queries": ["a"], "scorer": 0,
             "threshold": 0.5, "k": 2, "scorer_id": 3}
-KEEP = [lambda q, t: None]  # what _register_scorer is given stays alive: the registry keys by address
+
+
+SCORER = lambda q, t: None  # noqa: E731 - what the registry is given in the baseline call
 
 
 def baseline(name):
@@ -175,7 +179,7 @@ def baseline(name):
         return {"prepared": PREPARED[name]()}, positional, keyword
     args = {p: REQUIRED[p] for p in positional + keyword if p in REQUIRED}
     if name == "_register_scorer":
-        args["fn"] = KEEP[0]
+        args["fn"] = SCORER
     return args, positional, keyword
 
 
@@ -206,10 +210,22 @@ def test_each_argument_replaced_by_hostile_values(name):
     for slot in positional + keyword:
         for label, make in FACTORIES.items():
             args = dict(base, **{slot: make()})
-            if name == "_register_scorer":
-                KEEP.append(args[slot])
             check(name, lambda: invoke(fn, positional, keyword, args), failures, f"{slot}={label}")
     assert not failures, failures[:10]
+
+
+@pytest.mark.parametrize("name", FUNCTIONS)
+@settings(max_examples=40)  # per function; the table above already tries each value in each slot
+@given(data=st.data())
+def test_several_arguments_hostile_at_once(name, data):
+    fn = getattr(m, name)
+    base, positional, keyword = baseline(name)
+    slots = data.draw(st.lists(st.sampled_from(positional + keyword), unique=True), label="slots")
+    labels = [data.draw(st.sampled_from(list(FACTORIES)), label=slot) for slot in slots]
+    args = dict(base, **{slot: FACTORIES[label]() for slot, label in zip(slots, labels)})
+    failures = []
+    check(name, lambda: invoke(fn, positional, keyword, args), failures, str(dict(zip(slots, labels))))
+    assert not failures, failures
 
 
 PAIR_VALUES = [
@@ -225,8 +241,6 @@ def test_first_two_arguments_from_a_cross_product(name):
     failures = []
     for a in PAIR_VALUES:
         for b in PAIR_VALUES:
-            if name == "_register_scorer":
-                continue  # its objects would have to be kept; covered slot by slot above
             check(name, lambda: fn(FACTORIES[a](), FACTORIES[b]()), failures, f"({a}, {b})")
     assert not failures, failures[:10]
 
@@ -308,3 +322,35 @@ def test_iterator_methods_with_hostile_self(label):
     with pytest.raises(TypeError):
         m._ThresholdIterator.__iter__(it, value)
     assert list(it) == [(1.0, "a", "b")]
+
+
+class ReEntering:
+    """Its update drains the iterator it reports for."""
+
+    def update(self, n):
+        self.drained = list(self.it)
+
+    def close(self):
+        raise Hostile("close")
+
+
+class NotCallable:
+    update = 5
+    close = None
+
+
+@pytest.mark.parametrize("progress", [object(), RaisingIndex(), NotCallable(), ReEntering(), "abc"])
+def test_iterator_with_a_hostile_progress_object(progress):
+    it = t.threshold_iterator(["a"], ["b"], [(1, 0.0, 0, 0, 3), (0, 1.0, 0, 0, 0), (0, 2.0, 0, 0, 0)],
+                              progress=progress)
+    if isinstance(progress, ReEntering):
+        progress.it = it
+        assert list(it) == []  # the update took both results
+        assert progress.drained == [(1.0, "a", "b"), (2.0, "a", "b")]
+        progress.it = None
+    else:
+        with pytest.raises((AttributeError, TypeError)):
+            next(it)
+        assert list(it) == [(1.0, "a", "b"), (2.0, "a", "b")]  # the failed update consumed its item
+    del it  # close fails or is missing: ignored, and nothing is left pending
+    gc.collect()

@@ -106,6 +106,12 @@ def test_helper_checks_its_items(item, message):
         t.threshold_iterator(FIRST, SECOND, [item])
 
 
+@pytest.mark.parametrize("delay", [-1.0, float("nan"), 61.0])
+def test_helper_checks_its_delay(delay):
+    with pytest.raises(ValueError, match="delay must be from 0 to 60 seconds"):
+        t.threshold_iterator(FIRST, SECOND, [], capacity=1, delay=delay)
+
+
 def test_progress_items_carry_no_indices():
     assert list(t.threshold_iterator(FIRST, SECOND, [(1, 0.0, 99, 99, 0)])) == []
 

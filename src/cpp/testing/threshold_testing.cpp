@@ -54,6 +54,8 @@ nb::object threshold_iterator(nb::handle first, nb::handle second, nb::handle it
         state->first_objects.push_back(nb::borrow(o));
     for (nb::handle o : second)
         state->second_objects.push_back(nb::borrow(o));
+    if (!(delay >= 0 && delay <= 60))
+        backend_generic::raise_value_error("delay must be from 0 to 60 seconds");
     std::vector<ThresholdItem> queued;
     for (nb::handle i : items)
         queued.push_back(item_from(i, state->first_objects.size(), state->second_objects.size()));
