@@ -1,4 +1,6 @@
-"""CIGAR tracebacks on DNA pairs beside parasail's traceback functions and edlib, with peak memory.
+"""CIGAR tracebacks on DNA pairs beside parasail's SSE2 traceback functions with their CIGAR
+extraction (AVX2 beside, for information) and edlib, with peak memory; the ratio is to the first
+peer, SSE2.
 
 Scores are checked equal before timing (parasail's score; edlib's edit distance against our
 unit-cost global score). parasail takes positive gap penalties with a gap of length L costing
@@ -14,7 +16,7 @@ import random
 import subprocess
 import sys
 
-from benchlib import fmt_time, median_seconds, optional_import
+from benchlib import fmt_time, median_seconds, optional_import, parasail_isa_function
 
 from quendal_seqs import _generic as m
 
@@ -56,10 +58,21 @@ def cases():
     matrix = parasail.matrix_create("ACGT", MATCH, MISMATCH) if parasail else None
 
     def ps(name, go, ge):
-        if not parasail:
+        """parasail's trace function of one instruction set with its CIGAR extraction."""
+        f = parasail_isa_function(name)
+        if f is None:
             return None
-        f = getattr(parasail, name)
-        return lambda a, b: f(a, b, go, ge, matrix)
+
+        def call(a, b):
+            r = f(a, b, go, ge, matrix)
+            r.get_cigar().decode
+            return r
+
+        return call
+
+    def peers(kind, go, ge):
+        return {f"parasail.{kind}_sse2_128_16 + cigar": ps(f"{kind}_sse2_128_16", go, ge),
+                f"parasail.{kind}_avx2_256_16 + cigar (AVX2)": ps(f"{kind}_avx2_256_16", go, ge)}
 
     out = {}
     lin, aff = kw(-1, -1), kw(-3, -1)
@@ -68,25 +81,25 @@ def cases():
         {"smith_waterman_cigar": lambda a, b: m.smith_waterman_cigar(a, b, **lin),
          "smith_waterman_trade_cigar (linear space)":
              lambda a, b: m.smith_waterman_trade_cigar(a, b, **lin)},
-        {"parasail.sw_trace_striped_16": ps("sw_trace_striped_16", 1, 1)})
+        peers("sw_trace_striped", 1, 1))
     out["sw-affine"] = (
         "local, affine gap -3/-1", (m.smith_waterman_score, aff),
         {"smith_waterman_cigar": lambda a, b: m.smith_waterman_cigar(a, b, **aff),
          "_smith_waterman_affine_checkpointed_cigar":
              lambda a, b: m._smith_waterman_affine_checkpointed_cigar(a, b, **aff),
          "_smith_waterman_affine_cigar_prepared": ("prepared", True, aff)},
-        {"parasail.sw_trace_striped_16": ps("sw_trace_striped_16", 3, 1)})
+        peers("sw_trace_striped", 3, 1))
     out["nw-linear"] = (
         "global, linear gap -1 (linear space from 2^24 cells)", (m.needleman_wunsch_score, lin),
         {"needleman_wunsch_cigar": lambda a, b: m.needleman_wunsch_cigar(a, b, **lin)},
-        {"parasail.nw_trace_scan_16": ps("nw_trace_scan_16", 1, 1)})
+        peers("nw_trace_scan", 1, 1))
     out["nw-affine"] = (
         "global, affine gap -3/-1", (m.needleman_wunsch_score, aff),
         {"needleman_wunsch_cigar": lambda a, b: m.needleman_wunsch_cigar(a, b, **aff),
          "_needleman_wunsch_affine_checkpointed_cigar":
              lambda a, b: m._needleman_wunsch_affine_checkpointed_cigar(a, b, **aff),
          "_needleman_wunsch_affine_cigar_prepared": ("prepared", False, aff)},
-        {"parasail.nw_trace_scan_16": ps("nw_trace_scan_16", 3, 1)})
+        peers("nw_trace_scan", 3, 1))
     unit = kw(-1, -1, match=0, mismatch=-1)
     out["unit"] = (
         "global, unit cost (edit distance)", (m.needleman_wunsch_score, unit),
@@ -137,34 +150,39 @@ def memory_of(case, name, n):
 
 
 def check_scores(case, a, b, ours, peers, score):
+    """Our texts are non-empty; a peer whose score disagrees is left out (returned names)."""
     expected = score[0](a, b, **score[1])
     for name, fn in ours.items():
         cigar = bind(fn, a, b)()
         assert isinstance(cigar, str) and cigar, name
+    wrong = set()
     for name, fn in peers.items():
         if fn is None:
             continue
         r = fn(a, b)
         got = -r["editDistance"] if case == "unit" else r.score
-        assert got == expected, (name, got, expected)
+        if got != expected:
+            print(f"  ({name} scores {got}, not {expected}: left out)")
+            wrong.add(name)
+    return wrong
 
 
 def run_times():
     for case, (title, score, ours, peers) in cases().items():
         for n in LENGTHS:
             a, b = pair(n)
-            check_scores(case, a, b, ours, peers, score)
+            wrong = check_scores(case, a, b, ours, peers, score)
             print(f"\n== {title}, {len(a)} x {len(b)} bases (time per call; peak memory growth)")
             reference = None
             rows = []
             for name, fn in {**peers, **ours}.items():
-                if fn is None:
+                if fn is None or name in wrong:
                     continue
                 t = median_seconds(bind(fn, a, b), repeat=3, min_time=0.02)
                 kib = memory_of(case, name, n)
                 rows.append((name, t, kib, name in peers))
             peer_rows = [r for r in rows if r[3]]
-            reference = peer_rows[0] if peer_rows else None
+            reference = next((r for r in peer_rows if "avx2" not in r[0]), None)
             for name, t, kib, is_peer in rows:
                 mem = f"{kib / 1024:8.2f} MiB" if kib is not None else "        ? MiB"
                 line = f"  {name:<46} {fmt_time(t)} {mem}"

@@ -60,3 +60,28 @@ def optional_import(name):
     except ImportError:
         print(f"  (peer {name} not installed; skipped)")
         return None
+
+
+def parasail_isa_function(name):
+    """parasail's `name` compiled for one instruction set (e.g. "sw_trace_striped_sse2_128_16"),
+    called like the package's dispatching functions; None without parasail or that symbol."""
+    parasail = optional_import("parasail")
+    if parasail is None:
+        return None
+    import ctypes
+
+    from parasail import bindings_v2 as pb
+
+    try:
+        f = getattr(pb._lib, "parasail_" + name)
+    except AttributeError:
+        return None
+    f.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_int, ctypes.c_int,
+                  ctypes.c_int, pb.c_matrix_p]
+    f.restype = pb.c_result_p
+
+    def call(s1, s2, gap_open, gap_extend, matrix):
+        return pb.Result(f(s1, len(s1), s2, len(s2), gap_open, gap_extend, matrix), len(s1),
+                         len(s2), s1, s2, matrix)
+
+    return call

@@ -275,16 +275,36 @@ def test_banded_and_driver_reach_the_full_score(pair, scores, local, width):
     assert t.affine_engine("profile", local, q, tg, *scores, width, exp[1] + 1, True) == exp
 
 
-# The band's bytes alone give the same result as the band inside a whole direction matrix.
-@given(related_pair(), affine_scores, st.booleans(), st.sampled_from(WIDTHS), st.integers(-2, 2))
+# The vector strips and the band's bytes alone give the same result as the rows over a whole
+# direction matrix.
+@given(related_pair(alphabet=3), affine_scores, st.booleans(), st.sampled_from(WIDTHS),
+       st.integers(-2, 2))
 @example(([0, 1, 2] * 33 + [3], [0, 1, 2] * 20), (2, -1, -3, -1), True, 16, 0)  # m + 1 < 2v + 1
 @example(([0, 1, 2] * 20, [0, 1, 2] * 33 + [3]), (2, -1, -3, -1), False, 16, 0)
-def test_banded_band_bytes_equal_the_full_matrix_band(pair, scores, local, width, offset):
+@example(([0] * 60, [0] * 59 + [1]), (1, -1, 1, 1), True, 8, 0)  # positive gaps at 8 bits
+@example(([0, 1] * 30, [1, 0] * 31), (1, 0, -1, 0), False, 8, 0)  # ties at 8 bits
+def test_banded_strips_and_band_bytes_equal_the_full_matrix_band(pair, scores, local, width, offset):
     q, tg = pair
     width = max(width, widths_for(len(q), len(tg), *scores)[0])
     expected = t.affine_engine("score", local, q, tg, *scores, width) + offset
+    oracle = t.affine_engine("banded_full_matrix", local, q, tg, *scores, width, expected)
+    assert t.affine_engine("banded_rows", local, q, tg, *scores, width, expected) == oracle
+    assert t.affine_engine("banded", local, q, tg, *scores, width, expected) == oracle
+
+
+@given(st.integers(33, 300), st.integers(33, 300), st.integers(0, 2**32), affine_scores,
+       st.booleans())
+def test_banded_strips_on_long_sides_at_16_bits(n, m_, seed, scores, local):
+    import random
+
+    rng = random.Random(seed)
+    q = [rng.randrange(2) for _ in range(n)]
+    tg = [x if rng.random() > 0.2 else rng.randrange(2) for x in q[:m_]]
+    tg += [rng.randrange(2) for _ in range(m_ - len(tg))]
+    width = max(16, widths_for(n, m_, *scores)[0])
+    expected = t.affine_engine("score", local, q, tg, *scores, width)
     assert t.affine_engine("banded", local, q, tg, *scores, width, expected) == t.affine_engine(
-        "banded_full_matrix", local, q, tg, *scores, width, expected)
+        "banded_rows", local, q, tg, *scores, width, expected)
 
 
 @pytest.mark.parametrize("local", [True, False])
@@ -356,6 +376,22 @@ def test_checkpointed_at_any_interval(pair, scores, local, interval):
     width = widths_for(len(q), len(tg), *scores)[-1]
     exp = t.affine_engine("checkpointed", local, q, tg, *scores, width)
     assert t.affine_engine("checkpointed", local, q, tg, *scores, width, interval=interval) == exp
+    assert t.affine_engine("checkpointed_rows", local, q, tg, *scores, width,
+                           interval=interval) == exp
+
+
+@given(st.integers(1, 300), st.integers(1, 300), st.integers(0, 2**32), affine_scores,
+       st.booleans(), st.sampled_from([8, 16]), st.integers(0, 70))
+def test_checkpointed_strips_equal_the_rows(n, m_, seed, scores, local, width, interval):
+    import random
+
+    rng = random.Random(seed)
+    q = [rng.randrange(3) for _ in range(n)]
+    tg = [x if rng.random() > 0.2 else rng.randrange(3) for x in q[:m_]]
+    tg += [rng.randrange(3) for _ in range(m_ - len(tg))]
+    width = max(width, widths_for(n, m_, *scores)[0])
+    assert t.affine_engine("checkpointed", local, q, tg, *scores, width, interval=interval) == (
+        t.affine_engine("checkpointed_rows", local, q, tg, *scores, width, interval=interval))
 
 
 @pytest.mark.parametrize("local", [True, False])

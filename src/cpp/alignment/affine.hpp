@@ -4,6 +4,7 @@
 #pragma once
 
 #include "alignment/gap_model.hpp"
+#include "alignment/striped.hpp"
 
 #include <cstdint>
 #include <span>
@@ -48,20 +49,36 @@ std::int64_t affine_score_rows(std::span<const Token> query, std::span<const Tok
     return Local ? best : H[m];
 }
 
-} // namespace detail
-
-template <class Token, class Cell>
-std::int64_t smith_waterman_affine_score(std::span<const Token> query,
-                                         std::span<const Token> target,
-                                         const AlignmentScores<Cell>& s) {
-    return detail::affine_score_rows<true>(query, target, s);
+// The kernel of a cell width (chosen from the pair's score bound): striped SSE2 for 8- and
+// 16-bit cells when the gap scores allow it, the scalar rows otherwise.
+template <bool Local, class Cell, class Token>
+std::int64_t affine_score(std::span<const Token> query, std::span<const Token> target,
+                          const AffineScores& s, [[maybe_unused]] QueryCache* cache) {
+#if defined(__SSE2__)
+    QueryCache own;
+    if constexpr (sizeof(Cell) <= 2)
+        if (const StripedQuery* profile = (cache ? *cache : own).get(query, s))
+            return profile->score<Local>(target);
+#endif
+    return affine_score_rows<Local>(query, target, narrow_scores<Cell>(s));
 }
 
-template <class Token, class Cell>
+} // namespace detail
+
+// Cell defaults to the 64-bit rows, for callers that hold no width. A cache shared by the
+// calls of one query and one set of scores builds the query's profile once.
+template <class Cell = std::int64_t, class Token>
+std::int64_t smith_waterman_affine_score(std::span<const Token> query,
+                                         std::span<const Token> target, const AffineScores& s,
+                                         QueryCache* cache = nullptr) {
+    return detail::affine_score<true, Cell>(query, target, s, cache);
+}
+
+template <class Cell = std::int64_t, class Token>
 std::int64_t needleman_wunsch_affine_score(std::span<const Token> query,
-                                           std::span<const Token> target,
-                                           const AlignmentScores<Cell>& s) {
-    return detail::affine_score_rows<false>(query, target, s);
+                                           std::span<const Token> target, const AffineScores& s,
+                                           QueryCache* cache = nullptr) {
+    return detail::affine_score<false, Cell>(query, target, s, cache);
 }
 
 } // namespace quendal_seqs::backend_generic

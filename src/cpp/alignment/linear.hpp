@@ -6,6 +6,7 @@
 #include "alignment/directions.hpp"
 #include "alignment/gap_model.hpp"
 #include "alignment/sse_cells.hpp"
+#include "alignment/striped.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -211,31 +212,41 @@ std::int64_t linear_score_rows(std::span<const Token> query, std::span<const Tok
 }
 
 // H(i, j) = max(H(i-1, j) + gap, H(i-1, j-1) + s(i, j), H(i, j-1) + gap), floored at 0 when
-// Local; row 0 and column 0 are 0 (Local) or j x gap and i x gap (global).
+// Local; row 0 and column 0 are 0 (Local) or j x gap and i x gap (global). The striped kernel
+// (measured faster than the strips at 100 to 5,000 tokens) takes 8/16-bit cells with gap <= 0;
+// the anti-diagonal strips the other 8/16-bit cases.
 template <bool Local, class Token, class Cell>
 std::int64_t linear_score(std::span<const Token> query, std::span<const Token> target, Cell match,
-                          Cell mismatch, Cell gap) {
+                          Cell mismatch, Cell gap, [[maybe_unused]] QueryCache* cache) {
 #if defined(__SSE2__)
-    if constexpr (SseCells<Cell>::supported && sizeof(Token) <= sizeof(Cell))
-        return linear_score_strips<Local>(query, target, match, mismatch, gap);
+    if constexpr (SseCells<Cell>::supported) {
+        QueryCache own;
+        if (const StripedQuery* profile =
+                (cache ? *cache : own)
+                    .get(query, AlignmentScores<std::int64_t>{match, mismatch, gap, gap}))
+            return profile->score<Local>(target);
+        if constexpr (sizeof(Token) <= sizeof(Cell))
+            return linear_score_strips<Local>(query, target, match, mismatch, gap);
+    }
 #endif
     return linear_score_rows<Local>(query, target, match, mismatch, gap);
 }
 
 } // namespace detail
 
+// A cache shared by the calls of one query and one set of scores builds its profile once.
 template <class Token, class Cell>
 std::int64_t smith_waterman_linear_score(std::span<const Token> query,
                                          std::span<const Token> target, Cell match, Cell mismatch,
-                                         Cell gap) {
-    return detail::linear_score<true>(query, target, match, mismatch, gap);
+                                         Cell gap, QueryCache* cache = nullptr) {
+    return detail::linear_score<true>(query, target, match, mismatch, gap, cache);
 }
 
 template <class Token, class Cell>
 std::int64_t needleman_wunsch_linear_score(std::span<const Token> query,
                                            std::span<const Token> target, Cell match, Cell mismatch,
-                                           Cell gap) {
-    return detail::linear_score<false>(query, target, match, mismatch, gap);
+                                           Cell gap, QueryCache* cache = nullptr) {
+    return detail::linear_score<false>(query, target, match, mismatch, gap, cache);
 }
 
 } // namespace quendal_seqs::backend_generic

@@ -2,12 +2,15 @@
 // that fall back to the full traceback when it is declined.
 #pragma once
 
+#include "profile_traceback/band_strips.hpp"
 #include "profile_traceback/profile.hpp"
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quendal_seqs::profile_traceback {
 
@@ -38,9 +41,9 @@ struct BandBytes {
 // that stays inside it; it need not be the full traceback's text. nullopt: declined. Bytes: the
 // store of the direction bytes, BandBytes's interface.
 template <bool Local, class Bytes = BandBytes, class Cell>
-std::optional<ProfileCigarResult> affine_banded_cigar(Codes query, Codes target,
-                                                      const AffineCellScores<Cell>& sc,
-                                                      std::int64_t expected) {
+std::optional<ProfileCigarResult> affine_banded_cigar_rows(Codes query, Codes target,
+                                                           const AffineCellScores<Cell>& sc,
+                                                           std::int64_t expected) {
     constexpr Cell minus_infinity = CellTraits<Cell>::minus_infinity;
     const std::uint64_t n = query.size(), m = target.size();
     if (Local && expected <= 0)
@@ -119,6 +122,81 @@ std::optional<ProfileCigarResult> affine_banded_cigar(Codes query, Codes target,
     if (!walked)
         return std::nullopt;
     return ProfileCigarResult{cigar_from_runs(runs), best, i, end_i, j, end_j};
+}
+
+#if defined(__SSE2__)
+// The same band through the vector strips; v < max(n, m), and a local `expected` is positive.
+template <bool Local, class Cell>
+std::optional<ProfileCigarResult>
+affine_banded_cigar_strips(Codes query, Codes target, const AffineCellScores<Cell>& sc,
+                           std::int64_t expected, std::uint64_t v) {
+    using W = backend_generic::detail::SseCells<Cell>;
+    constexpr Cell minus_infinity = CellTraits<Cell>::minus_infinity;
+    const std::uint64_t n = query.size(), m = target.size();
+    if (expected > std::numeric_limits<Cell>::max() || expected <= minus_infinity)
+        return std::nullopt; // no cell holds it
+    std::vector<Cell> H(m + W::lanes + 1, W::to_lane(minus_infinity)), Vt(H);
+    for (std::uint64_t j = 0; j <= std::min(v, m); ++j)
+        H[j] = W::to_lane(Local || j == 0 ? Cell{0} : border_gap(j, sc));
+    StripBytes bytes;
+    StripFinds<Cell> finds;
+    finds.seek = Local;
+    finds.sought = static_cast<Cell>(expected);
+    if (sc.gap_open <= 0 && sc.gap_extend <= 0)
+        affine_band_strips<Local, true, true>(query, target, sc, v, 0, n, H.data(), Vt.data(),
+                                              bytes, finds);
+    else
+        affine_band_strips<Local, false, true>(query, target, sc, v, 0, n, H.data(), Vt.data(),
+                                               bytes, finds);
+    Cell best;
+    std::uint64_t end_i = n, end_j = m;
+    if constexpr (Local) {
+        if (finds.best != expected || !finds.found)
+            return std::nullopt;
+        best = finds.best;
+        end_i = finds.row;
+        end_j = finds.column;
+    } else {
+        best = W::from_lane(H[m]);
+        if (best == minus_infinity || best != expected)
+            return std::nullopt;
+    }
+    RunList runs = make_op_run_list();
+    std::uint64_t i = end_i, j = end_j;
+    const bool walked = affine_walk<Local>(
+        query, target, i, j,
+        [&](std::uint64_t r, std::uint64_t c) -> int {
+            if ((r > c ? r - c : c - r) > v)
+                return -1;
+            if (r == 0)
+                return row0_byte<Local>(c);
+            if (c == 0)
+                return column0_byte<Local>(r);
+            return bytes.at(r, c);
+        },
+        runs);
+    if (!walked)
+        return std::nullopt;
+    return ProfileCigarResult{cigar_from_runs(runs), best, i, end_i, j, end_j};
+}
+#endif
+
+// The vector strips for 8- and 16-bit cells, the rows otherwise.
+template <bool Local, class Cell>
+std::optional<ProfileCigarResult> affine_banded_cigar(Codes query, Codes target,
+                                                      const AffineCellScores<Cell>& sc,
+                                                      std::int64_t expected) {
+#if defined(__SSE2__)
+    if constexpr (backend_generic::detail::SseCells<Cell>::supported) {
+        if (Local && expected <= 0)
+            return ProfileCigarResult{};
+        const std::uint64_t v = band_half_width(query.size(), target.size());
+        if (v >= std::max(query.size(), target.size()))
+            return std::nullopt;
+        return affine_banded_cigar_strips<Local>(query, target, sc, expected, v);
+    }
+#endif
+    return affine_banded_cigar_rows<Local>(query, target, sc, expected);
 }
 
 // Score pass unless the optimal score is known, then the band, then the full traceback.

@@ -5,6 +5,7 @@
 // K (m + 1) bytes.
 #pragma once
 
+#include "profile_traceback/band_strips.hpp"
 #include "profile_traceback/profile.hpp"
 
 #include <algorithm>
@@ -47,10 +48,12 @@ struct AffineCheckpoints {
         : interval(K), checkpoint_count(n / interval + 1), row_len(m + 1),
           h_rows(checkpoint_count * row_len, 0), vert_rows(checkpoint_count * row_len, 0) {}
 
+    // The first m + 1 cells of h and vert.
     void save(std::uint64_t slot, const std::vector<Cell>& h, const std::vector<Cell>& vert) {
-        std::copy(h.begin(), h.end(), h_rows.begin() + static_cast<std::ptrdiff_t>(slot * row_len));
-        std::copy(vert.begin(), vert.end(),
-                  vert_rows.begin() + static_cast<std::ptrdiff_t>(slot * row_len));
+        const auto at = static_cast<std::ptrdiff_t>(slot * row_len);
+        const auto len = static_cast<std::ptrdiff_t>(row_len);
+        std::copy(h.begin(), h.begin() + len, h_rows.begin() + at);
+        std::copy(vert.begin(), vert.begin() + len, vert_rows.begin() + at);
     }
     void load(std::uint64_t slot, std::vector<Cell>& h, std::vector<Cell>& vert) const {
         const auto at = static_cast<std::ptrdiff_t>(slot * row_len);
@@ -92,19 +95,17 @@ ScoredCell<Cell> affine_checkpoint_forward(Codes query, Codes target,
     return best;
 }
 
-// interval: K, 0 for checkpoint_interval's.
+// The rows, for every cell width; K rows a block.
 template <bool Local, class Cell>
-std::string affine_checkpointed_cigar(Codes query, Codes target, const AffineCellScores<Cell>& sc,
-                                      std::uint64_t interval = 0) {
+std::string affine_checkpointed_cigar_rows(Codes query, Codes target,
+                                           const AffineCellScores<Cell>& sc, std::uint64_t K) {
     const std::uint64_t n = query.size(), m = target.size(), stride = m + 1;
     if (Local && (n == 0 || m == 0))
         return {};
-    AffineCheckpoints<Cell> store(
-        n, m, interval != 0 ? interval : checkpoint_interval(n, m, sizeof(Cell)));
+    AffineCheckpoints<Cell> store(n, m, K);
     const ScoredCell<Cell> end = affine_checkpoint_forward<Local>(query, target, sc, store);
     if (Local && end.score <= 0)
         return {};
-    const std::uint64_t K = store.interval;
 
     // The block of rows (c, R] with its direction bytes; the walk only moves up, so each block
     // is computed at most once.
@@ -133,6 +134,113 @@ std::string affine_checkpointed_cigar(Codes query, Codes target, const AffineCel
     std::uint64_t i = end.row, j = end.column;
     affine_walk<Local>(query, target, i, j, byte, runs);
     return cigar_from_runs(runs);
+}
+
+#if defined(__SSE2__)
+// The same blocks through the vector strips, n, m >= 1, with K rounded up to whole strips: the
+// forward pass is the score strips, whose checkpoints keep H and Vert in lane form; the blocks
+// are recomputed by the band strips over a band that holds every cell. The local end cell, the
+// first maximum in row-major order, lies in the first block whose rows raise the best to its
+// final value.
+template <bool Local, class Cell>
+std::string affine_checkpointed_cigar_strips(Codes query, Codes target,
+                                             const AffineCellScores<Cell>& sc,
+                                             std::uint64_t interval) {
+    using W = backend_generic::detail::SseCells<Cell>;
+    const std::uint64_t n = query.size(), m = target.size(), v = n + m + W::lanes;
+    const std::uint64_t K = (interval + W::lanes - 1) / W::lanes * W::lanes;
+    const bool saturating = sc.gap_open <= 0 && sc.gap_extend <= 0;
+    std::vector<Cell> H(m + W::lanes + 1, W::to_lane(CellTraits<Cell>::minus_infinity)), Vt(H);
+    // Columns 0..columns of the block from row `first`: no cell depends on a column to its right.
+    const auto fill = [&](auto bytes, std::uint64_t first, std::uint64_t columns, StripBytes& out,
+                          StripFinds<Cell>& finds) {
+        constexpr bool Bytes = decltype(bytes)::value;
+        const std::uint64_t last = std::min(first + K, n);
+        const Codes left = target.first(columns);
+        if (saturating)
+            affine_band_strips<Local, true, Bytes>(query, left, sc, v, first, last, H.data(),
+                                                   Vt.data(), out, finds);
+        else
+            affine_band_strips<Local, false, Bytes>(query, left, sc, v, first, last, H.data(),
+                                                    Vt.data(), out, finds);
+    };
+    AffineCheckpoints<Cell> store(n, m, K);
+    for (std::uint64_t j = 0; j <= m; ++j)
+        H[j] = W::to_lane(Local || j == 0 ? Cell{0} : border_gap(j, sc));
+    store.save(0, H, Vt);
+    Cell best = 0;
+    std::uint64_t end_block = 0;
+    affine_score_strips<Local>(query, target, sc,
+                               [&](std::uint64_t row, const std::vector<Cell>& h,
+                                   const std::vector<Cell>& e, const __m128i& lanes_best) {
+                                   if (row % K != 0 && row != n)
+                                       return;
+                                   if constexpr (Local) {
+                                       if (const Cell b = W::largest(lanes_best); b > best) {
+                                           best = b;
+                                           end_block = (row - 1) / K * K;
+                                       }
+                                   }
+                                   if (row % K == 0 && row < n) {
+                                       // Vert = E - gap_extend, exact below the last row (lane form
+                                       // commutes with it)
+                                       for (std::uint64_t j = 1; j <= m; ++j)
+                                           Vt[j] = static_cast<Cell>(e[j] - sc.gap_extend);
+                                       store.save(row / K, h, Vt);
+                                   }
+                               });
+    StripBytes block;
+    std::uint64_t end_i = n, end_j = m;
+    std::uint64_t loaded = n; // the block whose bytes `block` holds, n for none
+    // The walk only moves up and left: a block entered in column j needs columns 0..j.
+    const auto load = [&](std::uint64_t c, std::uint64_t columns, StripFinds<Cell>& seek) {
+        store.load(c / K, H, Vt);
+        block = StripBytes{};
+        fill(std::true_type{}, c, columns, block, seek);
+        loaded = c;
+    };
+    if constexpr (Local) {
+        if (best <= 0)
+            return {};
+        StripFinds<Cell> seek;
+        seek.seek = true;
+        seek.sought = best;
+        load(end_block, m, seek);
+        end_i = seek.row;
+        end_j = seek.column;
+    }
+    RunList runs = make_op_run_list();
+    std::uint64_t i = end_i, j = end_j;
+    affine_walk<Local>(
+        query, target, i, j,
+        [&](std::uint64_t r, std::uint64_t col) -> int {
+            if (r == 0)
+                return row0_byte<Local>(col);
+            if (col == 0)
+                return column0_byte<Local>(r);
+            if (const std::uint64_t c = (r - 1) / K * K; c != loaded) {
+                StripFinds<Cell> none;
+                load(c, col, none);
+            }
+            return block.at(r, col);
+        },
+        runs);
+    return cigar_from_runs(runs);
+}
+#endif
+
+// interval: K, 0 for checkpoint_interval's. Vector strips for 8- and 16-bit cells.
+template <bool Local, class Cell>
+std::string affine_checkpointed_cigar(Codes query, Codes target, const AffineCellScores<Cell>& sc,
+                                      std::uint64_t interval = 0) {
+    const std::uint64_t K =
+        interval != 0 ? interval : checkpoint_interval(query.size(), target.size(), sizeof(Cell));
+#if defined(__SSE2__)
+    if constexpr (backend_generic::detail::SseCells<Cell>::supported)
+        if (!query.empty() && !target.empty())
+            return affine_checkpointed_cigar_strips<Local>(query, target, sc, K);
+#endif
+    return affine_checkpointed_cigar_rows<Local>(query, target, sc, K);
 }
 
 template <class Cell>

@@ -162,11 +162,13 @@ void affine_fill_rows(Codes query, Codes target, const AffineCellScores<Cell>& s
 // kernel, which leaves the best unchanged.
 // on entry: H[j], E[j] = H(first, j), E(first, j) in lane form for j = 0..m, both readable up to
 // m+lanes-1; rev[lanes+k] = target[m-1-k] for k < m, with lanes readable cells on each side.
+// Flattened: with the step loop out of line, the step's captured state would live in memory.
 template <bool Local, class Cell>
-void affine_strip(const std::uint8_t* q, std::size_t rows,
-                  const typename backend_generic::detail::SseCells<Cell>::Token* rev, std::size_t m,
-                  Cell* H, Cell* E, Cell first_row_border, const AffineCellScores<Cell>& sc,
-                  __m128i& best_so_far) {
+[[gnu::flatten]] void
+affine_strip(const std::uint8_t* q, std::size_t rows,
+             const typename backend_generic::detail::SseCells<Cell>::Token* rev, std::size_t m,
+             Cell* H, Cell* E, Cell first_row_border, const AffineCellScores<Cell>& sc,
+             __m128i& best_so_far) {
     using V = backend_generic::detail::SseCells<Cell>;
     constexpr std::size_t L = V::lanes;
     typename V::Token query_lanes[L] = {};
@@ -227,9 +229,16 @@ void affine_strip(const std::uint8_t* q, std::size_t rows,
     best_so_far = best;
 }
 
-// n, m >= 1.
-template <bool Local, class Cell>
-std::int64_t affine_score_strips(Codes query, Codes target, const AffineCellScores<Cell>& sc) {
+struct NoStripSink {
+    template <class... Seen>
+    void operator()(const Seen&...) const {}
+};
+
+// n, m >= 1. After each strip, after_strip(rows done, H, E, best) sees H and E = Vert +
+// gap_extend of its last row in lane form, and the lanes' best so far.
+template <bool Local, class Cell, class AfterStrip = NoStripSink>
+std::int64_t affine_score_strips(Codes query, Codes target, const AffineCellScores<Cell>& sc,
+                                 AfterStrip&& after_strip = {}) {
     using V = backend_generic::detail::SseCells<Cell>;
     constexpr std::size_t L = V::lanes;
     const std::size_t n = query.size(), m = target.size();
@@ -241,9 +250,11 @@ std::int64_t affine_score_strips(Codes query, Codes target, const AffineCellScor
     std::vector<typename V::Token> rev(m + 2 * L, 0);
     std::reverse_copy(target.begin(), target.end(), rev.begin() + L);
     __m128i best = V::splat(V::to_lane(0));
-    for (std::size_t i = 0; i < n; i += L)
+    for (std::size_t i = 0; i < n; i += L) {
         affine_strip<Local>(query.data() + i, std::min(L, n - i), rev.data(), m, H.data(), E.data(),
                             Local ? Cell{0} : border_gap(i + 1, sc), sc, best);
+        after_strip(std::min(i + L, n), H, E, best);
+    }
     if constexpr (Local)
         return V::largest(best); // best starts at 0
     else

@@ -61,6 +61,18 @@ std::int64_t affine_score_oracle(std::span<const Token> query, std::span<const T
     return Local ? best : H[m];
 }
 
+// The linear kernels the striped one replaced: the anti-diagonal strips for 8/16-bit cells,
+// the rows otherwise.
+template <bool Local, class Token, class Cell>
+std::int64_t linear_score_oracle(std::span<const Token> query, std::span<const Token> target,
+                                 Cell match, Cell mismatch, Cell gap) {
+#if defined(__SSE2__)
+    if constexpr (detail::SseCells<Cell>::supported)
+        return detail::linear_score_strips<Local>(query, target, match, mismatch, gap);
+#endif
+    return detail::linear_score_rows<Local>(query, target, match, mismatch, gap);
+}
+
 // Calls f(query, target, Cell type) on token lists read at `width` bits, with cells of the same
 // width, as the score routes pair them.
 template <class F>
@@ -94,8 +106,8 @@ void def_affine(nb::module_& m, const char* name, Kernel kernel) {
         name,
         [kernel](nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
                  std::int64_t gap_open, std::int64_t gap_extend, unsigned width) {
-            return at_width(query, target, width, [&](auto q, auto t, auto) {
-                return kernel(q, t, AffineScores{match, mismatch, gap_open, gap_extend});
+            return at_width(query, target, width, [&](auto q, auto t, auto cell) {
+                return kernel(q, t, AffineScores{match, mismatch, gap_open, gap_extend}, cell);
             });
         },
         "query"_a, "target"_a, "match"_a, "mismatch"_a, "gap_open"_a, "gap_extend"_a, "width"_a);
@@ -110,6 +122,14 @@ void def_alignment_testing(nb::module_& m) {
     def_linear(m, "needleman_wunsch_linear_score", [](auto q, auto t, auto ma, auto mi, auto g) {
         return needleman_wunsch_linear_score(q, t, ma, mi, g);
     });
+    def_linear(m, "smith_waterman_linear_score_oracle",
+               [](auto q, auto t, auto ma, auto mi, auto g) {
+                   return linear_score_oracle<true>(q, t, ma, mi, g);
+               });
+    def_linear(m, "needleman_wunsch_linear_score_oracle",
+               [](auto q, auto t, auto ma, auto mi, auto g) {
+                   return linear_score_oracle<false>(q, t, ma, mi, g);
+               });
     def_linear(m, "smith_waterman_score_closed_form", [](auto q, auto t, auto ma, auto mi, auto g) {
         return smith_waterman_score_closed_form(q, t, ma, mi, g);
     });
@@ -117,18 +137,22 @@ void def_alignment_testing(nb::module_& m) {
                [](auto q, auto t, auto ma, auto mi, auto g) {
                    return needleman_wunsch_score_closed_form(q, t, ma, mi, g);
                });
-    def_affine(m, "smith_waterman_affine_score", [](auto q, auto t, const AffineScores& s) {
-        return smith_waterman_affine_score(q, t, s);
-    });
-    def_affine(m, "needleman_wunsch_affine_score", [](auto q, auto t, const AffineScores& s) {
-        return needleman_wunsch_affine_score(q, t, s);
-    });
-    def_affine(m, "smith_waterman_affine_score_oracle", [](auto q, auto t, const AffineScores& s) {
-        return affine_score_oracle<true>(q, t, s);
-    });
-    def_affine(
-        m, "needleman_wunsch_affine_score_oracle",
-        [](auto q, auto t, const AffineScores& s) { return affine_score_oracle<false>(q, t, s); });
+    def_affine(m, "smith_waterman_affine_score",
+               [](auto q, auto t, const AffineScores& s, auto cell) {
+                   return smith_waterman_affine_score<typename decltype(cell)::type>(q, t, s);
+               });
+    def_affine(m, "needleman_wunsch_affine_score",
+               [](auto q, auto t, const AffineScores& s, auto cell) {
+                   return needleman_wunsch_affine_score<typename decltype(cell)::type>(q, t, s);
+               });
+    def_affine(m, "smith_waterman_affine_score_oracle",
+               [](auto q, auto t, const AffineScores& s, auto) {
+                   return affine_score_oracle<true>(q, t, s);
+               });
+    def_affine(m, "needleman_wunsch_affine_score_oracle",
+               [](auto q, auto t, const AffineScores& s, auto) {
+                   return affine_score_oracle<false>(q, t, s);
+               });
     m.def(
         "lcs_length",
         [](nb::handle a, nb::handle b, unsigned width) {

@@ -25,8 +25,8 @@ std::optional<profile_traceback::ProfileCigarResult>
 affine_banded_cigar_full_matrix(profile_traceback::Codes query, profile_traceback::Codes target,
                                 const profile_traceback::AffineCellScores<Cell>& sc,
                                 std::int64_t expected) {
-    return profile_traceback::affine_banded_cigar<Local, FullMatrixBytes>(query, target, sc,
-                                                                          expected);
+    return profile_traceback::affine_banded_cigar_rows<Local, FullMatrixBytes>(query, target, sc,
+                                                                               expected);
 }
 
 } // namespace quendal_seqs::testing

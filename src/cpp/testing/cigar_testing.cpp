@@ -48,8 +48,10 @@ nb::tuple result_tuple(const ProfileCigarResult& r) {
                           r.target_end);
 }
 
-// The affine engines: kind "score", "full", "banded", "banded_full_matrix" (the oracle),
-// "profile" or "checkpointed" (with `interval` rows a block, 0 for the default).
+// The affine engines: kind "score", "full", "banded", "banded_rows" (row by row, the vector
+// strips' oracle), "banded_full_matrix" (the band in a whole matrix, the band store's oracle),
+// "profile", "checkpointed" or "checkpointed_rows" (row by row, the vector strips' oracle), with
+// `interval` rows a block, 0 for the default.
 nb::object affine_engine(const std::string& engine, bool local, nb::handle query, nb::handle target,
                          I64 match, I64 mismatch, I64 open, I64 extend, unsigned width,
                          I64 expected, bool known, std::uint64_t interval) {
@@ -67,6 +69,11 @@ nb::object affine_engine(const std::string& engine, bool local, nb::handle query
                                  : affine_banded_cigar<false>(q, t, sc, expected);
             return r ? nb::object(result_tuple(*r)) : nb::none();
         }
+        if (engine == "banded_rows") {
+            const auto r = local ? affine_banded_cigar_rows<true>(q, t, sc, expected)
+                                 : affine_banded_cigar_rows<false>(q, t, sc, expected);
+            return r ? nb::object(result_tuple(*r)) : nb::none();
+        }
         if (engine == "banded_full_matrix") {
             const auto r = local ? affine_banded_cigar_full_matrix<true>(q, t, sc, expected)
                                  : affine_banded_cigar_full_matrix<false>(q, t, sc, expected);
@@ -75,6 +82,12 @@ nb::object affine_engine(const std::string& engine, bool local, nb::handle query
         if (engine == "profile")
             return result_tuple(local ? affine_profile_cigar<true>(q, t, sc, expected, known)
                                       : affine_profile_cigar<false>(q, t, sc, expected, known));
+        if (engine == "checkpointed_rows") {
+            const std::uint64_t K =
+                interval != 0 ? interval : checkpoint_interval(q.size(), t.size(), sizeof(Cell));
+            return nb::str(local ? affine_checkpointed_cigar_rows<true>(q, t, sc, K).c_str()
+                                 : affine_checkpointed_cigar_rows<false>(q, t, sc, K).c_str());
+        }
         if (engine == "checkpointed")
             return nb::str(local ? affine_checkpointed_cigar<true>(q, t, sc, interval).c_str()
                                  : affine_checkpointed_cigar<false>(q, t, sc, interval).c_str());
