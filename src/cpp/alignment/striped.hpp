@@ -234,6 +234,14 @@ class StripedQuery {
 
     template <bool Local, class Lanes>
     std::int64_t columns(const Lanes& lanes, const striped::Profile& profile) const {
+        return scores_.linear() ? columns<Local, true>(lanes, profile)
+                                : columns<Local, false>(lanes, profile);
+    }
+
+    // Linear: with gap_open == gap_extend both gap states of the next cells are H + gap, since
+    // neither exceeds H (the sums are monotone): two additions and two maxima fewer per vector.
+    template <bool Local, bool Linear, class Lanes>
+    std::int64_t columns(const Lanes& lanes, const striped::Profile& profile) const {
         using Cell = typename Lanes::Cell;
         constexpr std::size_t L = Lanes::lanes;
         const std::size_t seg = profile.segments, m = codes_.size(), n = query_.size();
@@ -277,8 +285,12 @@ class StripedQuery {
                     best = Lanes::max(best, h);
                 hs[k] = h;
                 const __m128i opened = Lanes::gap(h, open);
-                E[k] = Lanes::max(Lanes::gap(e, ext), opened);
-                f = Lanes::max(Lanes::gap(f, ext), opened);
+                if constexpr (Linear) {
+                    E[k] = f = opened;
+                } else {
+                    E[k] = Lanes::max(Lanes::gap(e, ext), opened);
+                    f = Lanes::max(Lanes::gap(f, ext), opened);
+                }
                 h = hl[k];
             }
             // f = the vertical gap state below each lane's last row; move it to the next lane's
