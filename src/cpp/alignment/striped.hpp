@@ -119,9 +119,11 @@ struct Profile {
 
 class StripedQuery {
   public:
-    // A profile larger than this many cells (a query with very many distinct tokens) is not
-    // built; the caller takes the scalar kernel.
+    // A query with many distinct tokens (objects, text) whose profile would exceed this many
+    // cells gets none: the caller takes another kernel. Up to 64 distinct tokens the profile is
+    // always built, at most 130 bytes per query token.
     static constexpr std::size_t max_profile_cells = std::size_t{1} << 22;
+    static constexpr std::size_t always_built_symbols = 64;
 
     // The caller's width, 8 or 16 bits, must hold the bound of every pair scored.
     static bool serves(const AlignmentScores<std::int64_t>& s) {
@@ -134,7 +136,8 @@ class StripedQuery {
           bias_(std::max<std::int64_t>(0, -std::min(scores.match, scores.mismatch))),
           top_(std::max<std::int64_t>({0, scores.match, scores.mismatch})) {
         distinct_symbols();
-        if ((symbols_.size() + 1) * (query_.size() + 16) > max_profile_cells)
+        if (symbols_.size() > always_built_symbols &&
+            (symbols_.size() + 1) * (query_.size() + 16) > max_profile_cells)
             return;
         build(striped::Lanes16<true>{}, profile16_);
         built_ = true;
