@@ -20,6 +20,7 @@ def pairs_loop(fn, pairs):
 
 
 def run():
+    run_long()
     rng = random.Random(7)
     rf = optional_import("rapidfuzz.distance")
     rf_process = optional_import("rapidfuzz.process")
@@ -100,3 +101,76 @@ def run():
                        {"rapidfuzz": rf_fn and pairs_loop(rf_fn, long_pairs),
                         "jellyfish": jf_fn and pairs_loop(jf_fn, long_pairs)},
                        per=len(long_pairs), unit_note="per pair")
+
+
+TEXT = "abcdefghijklmnopqrstuvwxyz     "
+DNA = "ACGT"
+
+
+def mutated(rng, a, rate, alphabet):
+    """a with about rate * len(a) substitutions, insertions and deletions, in equal parts."""
+    out = []
+    for c in a:
+        r = rng.random()
+        if r < rate / 3:
+            continue
+        if r < 2 * rate / 3:
+            out.append(rng.choice(alphabet))
+        elif r < rate:
+            out += [c, rng.choice(alphabet)]
+        else:
+            out.append(c)
+    return "".join(out)
+
+
+def long_rows(name, ours, ours_batch, peer_base, peer_avx2, rng, *, extra=None):
+    """Single pairs of 200, 1,000 and 5,000 chars (text and DNA, independent sides) and one
+    200-char query against 1,000 targets, beside rapidfuzz's baseline build (the same-ISA peer)
+    and its AVX2 build (information). Values are checked before timing."""
+    rf_process = optional_import("rapidfuzz.process")
+    for length in (200, 1000, 5000):
+        for kind, alphabet in (("text", TEXT), ("DNA", DNA)):
+            count = max(2, 40_000 // length)
+            pairs = list(zip(words(rng, count, length, length, alphabet),
+                             words(rng, count, length, length, alphabet)))
+            for a, b in pairs[:10]:
+                assert ours(a, b) == peer_base(a, b), (name, a, b)
+            report(f"{name}: pairs of {length} chars ({kind})", ours.__name__,
+                   pairs_loop(ours, pairs),
+                   {"rapidfuzz metrics_cpp (baseline x86-64)": pairs_loop(peer_base, pairs),
+                    "rapidfuzz AVX2 (information)": peer_avx2 and pairs_loop(peer_avx2, pairs)},
+                   per=len(pairs), unit_note="per pair")
+    query = words(rng, 1, 200, 200, TEXT)[0]
+    targets = words(rng, 1000, 150, 250, TEXT)
+    want = [peer_base(query, x) for x in targets]
+    assert ours_batch(query, targets).tolist() == want, name
+    peers = {"rapidfuzz cdist, metrics_cpp scorer (workers=1)": rf_process and (
+        lambda: rf_process.cdist([query], targets, scorer=peer_base, workers=1, dtype="int64")),
+        "rapidfuzz cdist, AVX2 scorer (information)": rf_process and peer_avx2 and (
+        lambda: rf_process.cdist([query], targets, scorer=peer_avx2, workers=1, dtype="int64"))}
+    if rf_process:
+        assert rf_process.cdist([query], targets, scorer=peer_base, workers=1,
+                                dtype="int64")[0].tolist() == want
+    report(f"{name}: one 200-char query against 1,000 targets of 150-250 (text)",
+           ours_batch.__name__, lambda: ours_batch(query, targets), peers,
+           unit_note="per batch")
+
+
+def long_suite(seed, families):
+    """long_rows for each (name, ours, ours batch, rapidfuzz function name); returns rapidfuzz's
+    baseline and AVX2 builds and the generator, or None without rapidfuzz."""
+    base = optional_import("rapidfuzz.distance.metrics_cpp")
+    avx2 = optional_import("rapidfuzz.distance.metrics_cpp_avx2")
+    if not base:
+        return None
+    rng = random.Random(seed)
+    print("\n### long inputs, beside rapidfuzz's baseline build")
+    for name, ours, ours_batch, peer in families:
+        long_rows(name, ours, ours_batch, getattr(base, peer), avx2 and getattr(avx2, peer), rng)
+    return base, avx2, rng
+
+
+def run_long():
+    long_suite(11, [("indel", m.indel_score, m.indel_scores, "indel_distance"),
+                    ("damerau_levenshtein (OSA)", m.damerau_levenshtein_score,
+                     m.damerau_levenshtein_scores, "osa_distance")])

@@ -2,6 +2,7 @@
 
 import random
 
+from bench_edit import DNA, long_suite, mutated, pairs_loop
 from benchlib import optional_import, report
 
 from quendal_seqs import _generic as m
@@ -12,17 +13,12 @@ def words(rng, count, lo, hi, alphabet="abcdefghijklmnopqrstuvwxyz"):
 
 
 def run():
+    run_long()
     rng = random.Random(42)
     rf_lev = optional_import("rapidfuzz.distance.Levenshtein")
     rf_process = optional_import("rapidfuzz.process")
     lev = optional_import("Levenshtein")
     poly = optional_import("polyleven")
-
-    def pairs_loop(fn, pairs):
-        def go():
-            for a, b in pairs:
-                fn(a, b)
-        return go
 
     def peers_for(pairs):
         return {
@@ -58,3 +54,32 @@ def run():
     report("levenshtein_score, 1,000-char pairs", "levenshtein_score",
            pairs_loop(m.levenshtein_score, long_pairs), peers_for(long_pairs), per=len(long_pairs),
            unit_note="per pair")
+
+
+def run_long():
+    suite = long_suite(12, [("levenshtein", m.levenshtein_score, m.levenshtein_scores,
+                             "levenshtein_distance")])
+    if not suite:
+        return
+    base, avx2, rng = suite
+    edlib = optional_import("edlib")
+
+    def edlib_distance(a, b):
+        return edlib.align(a, b, task="distance")["editDistance"]
+
+    # Similar pairs: one side a mutation of the other at 10 % of its positions.
+    for length in (1000, 5000):
+        count = 200_000 // length
+        firsts = words(rng, count, length, length, DNA)
+        pairs = [(a, mutated(rng, a, 0.1, DNA)) for a in firsts]
+        for a, b in pairs[:10]:
+            d = m.levenshtein_score(a, b)
+            assert d == base.levenshtein_distance(a, b) and (not edlib or d == edlib_distance(a, b))
+        report(f"levenshtein: similar pairs of {length} chars (DNA, 10 % edits)",
+               "levenshtein_score", pairs_loop(m.levenshtein_score, pairs),
+               {"edlib align(task='distance')": edlib and pairs_loop(edlib_distance, pairs),
+                "rapidfuzz metrics_cpp (baseline x86-64)": pairs_loop(base.levenshtein_distance,
+                                                                      pairs),
+                "rapidfuzz AVX2 (information)": avx2 and pairs_loop(avx2.levenshtein_distance,
+                                                                    pairs)},
+               per=len(pairs), unit_note="per pair")

@@ -3,7 +3,7 @@
 // products and sums are formed in signed 64-bit, which the score bound keeps exact.
 #pragma once
 
-#include "alignment/lcs.hpp"
+#include "edit_distance/lcs.hpp"
 
 #include <algorithm>
 #include <array>

@@ -3,6 +3,7 @@
 // the caller chose it from the score bound, so no sum formed here leaves Cell's range.
 #pragma once
 
+#include "alignment/directions.hpp"
 #include "alignment/gap_model.hpp"
 #include "alignment/sse_cells.hpp"
 #include "alignment/striped.hpp"
@@ -112,7 +113,8 @@ void linear_strip(const Token* q, std::size_t rows, const typename SseCells<Cell
             const __m128i left_wins = V::greater(left_gap, h);
             h = V::max(h, left_gap);
             __m128i code =
-                V::select(left_wins, V::splat(3), V::select(up_wins, V::splat(2), V::splat(1)));
+                V::select(left_wins, V::splat(dir_horizontal),
+                          V::select(up_wins, V::splat(dir_vertical), V::splat(dir_diagonal)));
             if constexpr (Local) {
                 const __m128i positive = V::greater(h, zero);
                 h = V::select(positive, h, zero);

@@ -91,4 +91,30 @@ template <class Token>
 using PatternBlock = std::conditional_t<std::is_same_v<Token, std::uint8_t>, BytePatternBlock,
                                         TokenPatternBlock<Token>>;
 
+// State of a multi-word kernel: Fields words per 64-bit word of the pattern, word w's fields at
+// w * Fields. Up to 8 pattern words the state is a fixed array, so the compiler unrolls the word
+// loop and keeps the state in registers; f sees the storage with the whole state zeroed.
+template <std::size_t Fields, class F>
+decltype(auto) with_word_state(std::size_t words, F&& f) {
+    switch (words) {
+    case 2: return f(std::array<std::uint64_t, 2 * Fields>{});
+    case 3: return f(std::array<std::uint64_t, 3 * Fields>{});
+    case 4: return f(std::array<std::uint64_t, 4 * Fields>{});
+    case 5: return f(std::array<std::uint64_t, 5 * Fields>{});
+    case 6: return f(std::array<std::uint64_t, 6 * Fields>{});
+    case 7: return f(std::array<std::uint64_t, 7 * Fields>{});
+    case 8: return f(std::array<std::uint64_t, 8 * Fields>{});
+    default: return f(std::vector<std::uint64_t>(words * Fields, 0));
+    }
+}
+
+// a + b + carry_in over 64 bits; carry holds the carry in and receives the carry out.
+inline std::uint64_t add_with_carry(std::uint64_t a, std::uint64_t b, std::uint64_t& carry) {
+    std::uint64_t sum;
+    const bool c1 = __builtin_add_overflow(a, b, &sum);
+    const bool c2 = __builtin_add_overflow(sum, carry, &sum);
+    carry = static_cast<std::uint64_t>(c1 | c2);
+    return sum;
+}
+
 } // namespace quendal_seqs::backend_generic

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "edit_distance/bit_pattern.hpp"
+#include "edit_distance/lcs.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,18 +12,14 @@
 
 namespace quendal_seqs::backend_generic {
 
-// Bit-vector LCS (Allison-Dix, Hyyro's form), 1 <= n <= 64: a zero bit of S marks a query
-// position in the LCS so far, so LCS = n - popcount(S).
 template <class Pattern, class Token>
 std::uint64_t indel_word(const Pattern& pm, std::size_t n, std::span<const Token> target) {
-    const std::size_t m = target.size();
-    const std::uint64_t A = low_bits(n);
-    std::uint64_t S = A;
-    for (const Token t : target) {
-        const std::uint64_t U = S & pm.get(t);
-        S = A & ((S + U) | (S - U));
-    }
-    return m + 2 * static_cast<std::uint64_t>(std::popcount(S)) - n;
+    return n + target.size() - 2 * lcs_word(pm, n, target);
+}
+
+template <class Pattern, class Token>
+std::uint64_t indel_multiword(const Pattern& pm, std::size_t n, std::span<const Token> target) {
+    return n + target.size() - 2 * lcs_multiword(pm, n, target);
 }
 
 inline std::uint64_t indel_distance_bytes_word(std::span<const std::uint8_t> query,
@@ -31,6 +27,7 @@ inline std::uint64_t indel_distance_bytes_word(std::span<const std::uint8_t> que
     return indel_word(BytePatternWord(query), query.size(), target);
 }
 
+// The row programme the bit-parallel kernels replaced, kept as their oracle.
 // Two rows over query prefix lengths 0..n; n, m >= 1.
 template <class Token>
 std::uint64_t indel_distance_rows(std::span<const Token> query, std::span<const Token> target) {
@@ -58,7 +55,7 @@ std::uint64_t indel_distance(std::span<const Token> query, std::span<const Token
         return query.size();
     if (query.size() <= 64)
         return indel_word(PatternWord<Token>(query), query.size(), target);
-    return indel_distance_rows(query, target);
+    return indel_multiword(PatternBlock<Token>(query), query.size(), target);
 }
 
 // One byte query against many byte targets: the masks are built once, and every distance is
@@ -66,18 +63,22 @@ std::uint64_t indel_distance(std::span<const Token> query, std::span<const Token
 class IndelByteQuery {
   public:
     explicit IndelByteQuery(std::span<const std::uint8_t> query) : query_(query) {
-        if (!query.empty() && query.size() <= 64)
+        if (query.size() > 64)
+            block_.emplace(query);
+        else if (!query.empty())
             word_.emplace(query);
     }
     std::uint64_t distance(std::span<const std::uint8_t> target) const {
-        if (!word_)
-            return indel_distance(query_, target);
-        return target.empty() ? query_.size() : indel_word(*word_, query_.size(), target);
+        if (query_.empty() || target.empty())
+            return query_.size() + target.size();
+        return word_ ? indel_word(*word_, query_.size(), target)
+                     : indel_multiword(*block_, query_.size(), target);
     }
 
   private:
     std::span<const std::uint8_t> query_;
     std::optional<BytePatternWord> word_;
+    std::optional<BytePatternBlock> block_;
 };
 
 // 1 - d / (Lq + Lt) with the lengths Python reports; no clamp.

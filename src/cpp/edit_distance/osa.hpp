@@ -38,12 +38,57 @@ std::uint64_t damerau_levenshtein_word(const Pattern& pm, std::size_t n,
     return score;
 }
 
+// Any n >= 1: the word kernel over one number of W words. The addition's carry and the three
+// left shifts' carries (HP, HN and the transposition term's ~D0 & PM) are passed up word to word.
+template <class Pattern, class Token>
+std::uint64_t damerau_levenshtein_multiword(const Pattern& pm, std::size_t n,
+                                            std::span<const Token> target) {
+    // Per word: VP, VN, the previous token's D0 and the previous token's mask.
+    return with_word_state<4>(word_count(n), [&](auto state) {
+        const std::size_t W = state.size() / 4;
+        for (std::size_t w = 0; w < W; ++w)
+            state[4 * w] = ~std::uint64_t{0};
+        state[4 * (W - 1)] = low_bits(n - (W - 1) * 64);
+        const std::uint64_t last = std::uint64_t{1} << ((n - 1) % 64);
+        std::uint64_t score = n;
+        for (const Token t : target) {
+            const std::uint64_t* Eq = pm.get(t);
+            std::uint64_t add_carry = 0, hp_carry = 1, hn_carry = 0, tr_carry = 0;
+            for (std::size_t w = 0; w < W; ++w) {
+                std::uint64_t* s = &state[4 * w];
+                const std::uint64_t VP = s[0], VN = s[1], PM = Eq[w];
+                const std::uint64_t fresh = ~s[2] & PM;
+                const std::uint64_t TR = ((fresh << 1) | tr_carry) & s[3];
+                tr_carry = fresh >> 63;
+                const std::uint64_t D0 =
+                    (add_with_carry(VP & PM, VP, add_carry) ^ VP) | PM | VN | TR;
+                const std::uint64_t HP = VN | ~(D0 | VP);
+                const std::uint64_t HN = VP & D0;
+                if (w == W - 1) {
+                    score += (HP & last) != 0;
+                    score -= (HN & last) != 0;
+                }
+                const std::uint64_t HPs = (HP << 1) | hp_carry;
+                const std::uint64_t HNs = (HN << 1) | hn_carry;
+                hp_carry = HP >> 63;
+                hn_carry = HN >> 63;
+                s[0] = HNs | ~(D0 | HPs);
+                s[1] = D0 & HPs;
+                s[2] = D0;
+                s[3] = PM;
+            }
+        }
+        return score;
+    });
+}
+
 inline std::uint64_t damerau_levenshtein_distance_bytes_word(std::span<const std::uint8_t> query,
                                                              std::span<const std::uint8_t> target) {
     return damerau_levenshtein_word(BytePatternWord(query), query.size(), target);
 }
 
-// Three rows over query prefix lengths 0..n, the target scanned token by token; n, m >= 1.
+// The row programme the bit-parallel kernels replaced, kept as their oracle. Three rows over query
+// prefix lengths 0..n, the target scanned token by token; n, m >= 1.
 template <class Token>
 std::uint64_t damerau_levenshtein_distance_rows(std::span<const Token> query,
                                                 std::span<const Token> target) {
@@ -76,9 +121,7 @@ std::uint64_t damerau_levenshtein_distance(std::span<const Token> query,
         return target.size();
     if (query.size() <= 64)
         return damerau_levenshtein_word(PatternWord<Token>(query), query.size(), target);
-    if (target.empty())
-        return query.size();
-    return damerau_levenshtein_distance_rows(query, target);
+    return damerau_levenshtein_multiword(PatternBlock<Token>(query), query.size(), target);
 }
 
 // One byte query against many byte targets: the masks are built once, and every distance is
@@ -86,18 +129,23 @@ std::uint64_t damerau_levenshtein_distance(std::span<const Token> query,
 class DamerauLevenshteinByteQuery {
   public:
     explicit DamerauLevenshteinByteQuery(std::span<const std::uint8_t> query) : query_(query) {
-        if (!query.empty() && query.size() <= 64)
+        if (query.size() > 64)
+            block_.emplace(query);
+        else if (!query.empty())
             word_.emplace(query);
     }
     std::uint64_t distance(std::span<const std::uint8_t> target) const {
+        if (query_.empty())
+            return target.size();
         return word_ ? damerau_levenshtein_word(*word_, query_.size(), target)
-                     : damerau_levenshtein_distance(query_, target);
+                     : damerau_levenshtein_multiword(*block_, query_.size(), target);
     }
     std::size_t length() const { return query_.size(); }
 
   private:
     std::span<const std::uint8_t> query_;
     std::optional<BytePatternWord> word_;
+    std::optional<BytePatternBlock> block_;
 };
 
 } // namespace quendal_seqs::backend_generic

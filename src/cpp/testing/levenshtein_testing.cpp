@@ -7,6 +7,29 @@ using namespace quendal_seqs::backend_generic;
 
 namespace quendal_seqs::testing {
 
+namespace {
+
+// A kernel of one token width on two non-empty token lists, given the query's mask block.
+template <class Kernel>
+void def_block_kernel(nb::module_& m, const char* name, Kernel kernel) {
+    m.def(
+        name,
+        [kernel](nb::handle query, nb::handle target, unsigned width, std::int64_t bound) {
+            return with_token_type(width, [&](auto type) {
+                using Token = typename decltype(type)::type;
+                const std::vector<Token> q = tokens_from<Token>(query),
+                                         t = tokens_from<Token>(target);
+                if (q.empty() || t.empty())
+                    raise_value_error("empty side");
+                return kernel(PatternBlock<Token>(std::span<const Token>(q)), q.size(),
+                              std::span<const Token>(t), bound);
+            });
+        },
+        "query"_a, "target"_a, "width"_a, "bound"_a = -1);
+}
+
+} // namespace
+
 void def_levenshtein_testing(nb::module_& m) {
     // The kernel of one token width on token lists; width 8 is the byte kernel.
     m.def(
@@ -20,6 +43,17 @@ void def_levenshtein_testing(nb::module_& m) {
             });
         },
         "query"_a, "target"_a, "width"_a, "cutoff"_a = -1);
+    // Every word of every column, whatever the lengths: the kernel the band replaced.
+    def_block_kernel(m, "levenshtein_multiword",
+                     [](const auto& pm, std::size_t n, auto t, std::int64_t cutoff) {
+                         return levenshtein_multiword(pm, n, t, cutoff);
+                     });
+    // One banded run under the bound k, whatever the lengths.
+    def_block_kernel(
+        m, "levenshtein_banded", [](const auto& pm, std::size_t n, auto t, std::int64_t k) {
+            std::vector<std::uint64_t> state(2 * word_count(n));
+            return levenshtein_banded(pm, n, t, static_cast<std::uint64_t>(k), state).value;
+        });
 }
 
 } // namespace quendal_seqs::testing

@@ -1,0 +1,60 @@
+// Length of the longest common subsequence, bit-parallel (Allison-Dix; Hyyro's form): one bit
+// per position of the pattern, a zero bit marking a pattern position in the LCS so far, one
+// update of ceil(n / 64) words per token of the other sequence. Shared by the Indel distance and
+// the closed-form alignment scores.
+#pragma once
+
+#include "edit_distance/bit_pattern.hpp"
+
+#include <bit>
+#include <cstdint>
+#include <span>
+
+namespace quendal_seqs::backend_generic {
+
+// 1 <= n <= 64; pm.get(token) is the token's one-word mask.
+template <class Pattern, class Token>
+std::uint64_t lcs_word(const Pattern& pm, std::size_t n, std::span<const Token> target) {
+    const std::uint64_t A = low_bits(n);
+    std::uint64_t S = A;
+    for (const Token t : target) {
+        const std::uint64_t U = S & pm.get(t);
+        S = A & ((S + U) | (S - U));
+    }
+    return n - static_cast<std::uint64_t>(std::popcount(S));
+}
+
+// Any n >= 1: S + U is one number over all the words, its carry passed up; S - U borrows
+// nothing since U is a subset of S. Bits above n stay set (no mask has one) and are not counted.
+template <class Pattern, class Token>
+std::uint64_t lcs_multiword(const Pattern& pm, std::size_t n, std::span<const Token> target) {
+    return with_word_state<1>(word_count(n), [&](auto S) {
+        const std::size_t W = S.size();
+        for (auto& s : S)
+            s = ~std::uint64_t{0};
+        for (const Token t : target) {
+            const std::uint64_t* M = pm.get(t);
+            std::uint64_t carry = 0;
+            for (std::size_t w = 0; w < W; ++w) {
+                const std::uint64_t U = S[w] & M[w];
+                S[w] = add_with_carry(S[w], U, carry) | (S[w] - U);
+            }
+        }
+        std::uint64_t count = 0;
+        for (std::size_t w = 0; w + 1 < W; ++w)
+            count += static_cast<std::uint64_t>(std::popcount(~S[w]));
+        count += static_cast<std::uint64_t>(std::popcount(~S[W - 1] & low_bits(n - (W - 1) * 64)));
+        return count;
+    });
+}
+
+template <class Token>
+std::uint64_t lcs_length(std::span<const Token> a, std::span<const Token> b) {
+    if (a.empty() || b.empty())
+        return 0;
+    if (a.size() <= 64)
+        return lcs_word(PatternWord<Token>(a), a.size(), b);
+    return lcs_multiword(PatternBlock<Token>(a), a.size(), b);
+}
+
+} // namespace quendal_seqs::backend_generic
