@@ -9,7 +9,7 @@ import subprocess
 import sys
 import textwrap
 
-from benchlib import optional_import, report
+from benchlib import fmt_time, median_seconds, optional_import
 
 from quendal_seqs import _generic as m
 
@@ -95,6 +95,21 @@ def peak_bytes(peer, local, scores, n):
     if out.returncode != 0:
         return None
     return int(out.stdout.strip())
+
+
+def report(title, ours_name, ours, peers, *, per, unit_note, rounds=5):
+    """benchlib.report's table, each callable timed once per round in turn and its best round
+    kept: the machine is shared, and a load spike during one callable's consecutive samples would
+    otherwise move that one ratio."""
+    fns = {ours_name: ours, **peers}
+    best = dict.fromkeys(fns, float("inf"))
+    for _ in range(rounds):
+        for name, fn in fns.items():
+            best[name] = min(best[name], median_seconds(fn, repeat=3) / per)
+    print(f"\n== {title} ({unit_note})")
+    print(f"  {ours_name:<44} {fmt_time(best[ours_name])}")
+    for name in peers:
+        print(f"  {name:<44} {fmt_time(best[name])}   ratio {best[ours_name] / best[name]:5.2f}")
 
 
 def agreeing(name, pairs, peer_score, our_score):

@@ -138,3 +138,27 @@ def test_local_kernel_at_the_8_bit_edge(match, mismatch, n):
             width = max(16, t.choose_width(bound, 9, 0))
             expected = t.smith_waterman_affine_score_oracle(query, target, *scores, 64)
             assert t.smith_waterman_affine_score(query, target, *scores, width) == expected
+
+
+# Local values lie in 0..min(n, m) x the top substitution score whatever the bound, so local
+# pairs of 32/64-bit widths still take the 8/16-bit lanes when that product fits; scores past
+# 16 bits (a huge mismatch or gap penalty) then only floor sums at 0.
+@pytest.mark.parametrize(("m_", "scores"), [
+    (40, (2, -1, -3, -1)), (2000, (2, -1, -3, -1)), (2000, (2, -1, -2, -2)),
+    (3, (10000, -(10**9), -(10**9), -(10**9))), (4, (8000, -5, -40000, -1)),
+    (2, (16383, -16384, -70000, -70000)), (5, (7000, -1, -1, -1)),
+])
+def test_local_kernels_of_wide_pairs(m_, scores):
+    rng = random.Random(m_)
+    query = [rng.randrange(4) for _ in range(12000)]
+    start = rng.randrange(11000)
+    target = [x if rng.random() < 0.8 else rng.randrange(4) for x in query[start:start + m_]]
+    bound = (len(query) + m_) * max(map(abs, scores))
+    expected = t.smith_waterman_affine_score_oracle(query, target, *scores, 64)
+    for width in (32, 64):
+        if width >= t.choose_width(bound, 3, 0):
+            assert t.smith_waterman_affine_score(query, target, *scores, width) == expected
+            assert t.smith_waterman_affine_score(target, query, *scores, width) == expected
+            if scores[2] == scores[3]:
+                args = (scores[0], scores[1], scores[2], width)
+                assert t.smith_waterman_linear_score(query, target, *args) == expected

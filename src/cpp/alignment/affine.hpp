@@ -50,15 +50,17 @@ std::int64_t affine_score_rows(std::span<const Token> query, std::span<const Tok
 }
 
 // The kernel of a cell width (chosen from the pair's score bound): striped SSE2 for 8- and
-// 16-bit cells when the gap scores allow it, the scalar rows otherwise.
+// 16-bit cells, and for local pairs whose values fit 16 bits, when the gap scores allow it; the
+// scalar rows otherwise.
 template <bool Local, class Cell, class Token>
 std::int64_t affine_score(std::span<const Token> query, std::span<const Token> target,
                           const AffineScores& s, [[maybe_unused]] QueryCache* cache) {
 #if defined(__SSE2__)
-    QueryCache own;
-    if constexpr (sizeof(Cell) <= 2)
+    if (sizeof(Cell) <= 2 || (Local && StripedQuery::local_fits(query.size(), target.size(), s))) {
+        QueryCache own;
         if (const StripedQuery* profile = (cache ? *cache : own).get(query, s))
             return profile->score<Local>(target);
+    }
 #endif
     return affine_score_rows<Local>(query, target, narrow_scores<Cell>(s));
 }

@@ -213,21 +213,22 @@ std::int64_t linear_score_rows(std::span<const Token> query, std::span<const Tok
 
 // H(i, j) = max(H(i-1, j) + gap, H(i-1, j-1) + s(i, j), H(i, j-1) + gap), floored at 0 when
 // Local; row 0 and column 0 are 0 (Local) or j x gap and i x gap (global). The striped kernel
-// (measured faster than the strips at 100 to 5,000 tokens) takes 8/16-bit cells with gap <= 0;
-// the anti-diagonal strips the other 8/16-bit cases.
+// (measured faster than the strips at 100 to 5,000 tokens) takes 8/16-bit cells, and local
+// pairs whose values fit 16 bits, with gap <= 0; the anti-diagonal strips the other 8/16-bit
+// cases.
 template <bool Local, class Token, class Cell>
 std::int64_t linear_score(std::span<const Token> query, std::span<const Token> target, Cell match,
                           Cell mismatch, Cell gap, [[maybe_unused]] QueryCache* cache) {
 #if defined(__SSE2__)
-    if constexpr (SseCells<Cell>::supported) {
+    const AlignmentScores<std::int64_t> s{match, mismatch, gap, gap};
+    if (SseCells<Cell>::supported ||
+        (Local && StripedQuery::local_fits(query.size(), target.size(), s))) {
         QueryCache own;
-        if (const StripedQuery* profile =
-                (cache ? *cache : own)
-                    .get(query, AlignmentScores<std::int64_t>{match, mismatch, gap, gap}))
+        if (const StripedQuery* profile = (cache ? *cache : own).get(query, s))
             return profile->score<Local>(target);
-        if constexpr (sizeof(Token) <= sizeof(Cell))
-            return linear_score_strips<Local>(query, target, match, mismatch, gap);
     }
+    if constexpr (SseCells<Cell>::supported && sizeof(Token) <= sizeof(Cell))
+        return linear_score_strips<Local>(query, target, match, mismatch, gap);
 #endif
     return linear_score_rows<Local>(query, target, match, mismatch, gap);
 }

@@ -55,12 +55,16 @@ struct Lanes16 {
     static constexpr Cell low = Local ? Cell{0} : std::numeric_limits<Cell>::min();
 
     // The profile cell of substitution score s, or of a padding row.
-    Cell profile_cell(std::int64_t s) const { return static_cast<Cell>(s); }
+    // Clamped: only a local pair of wider cells (local_fits) meets scores past 16 bits, and
+    // there a substitution at or below -32768 or a penalty of 32767 or more floors every sum.
+    Cell profile_cell(std::int64_t s) const {
+        return static_cast<Cell>(std::clamp<std::int64_t>(s, -32768, 32767));
+    }
     Cell padding_cell() const { return std::numeric_limits<Cell>::min(); }
     static __m128i splat(Cell x) { return _mm_set1_epi16(x); }
     // The operand of gap() for a gap score <= 0.
     static __m128i gap_operand(std::int64_t score) {
-        return splat(static_cast<Cell>(Local ? -score : score));
+        return splat(static_cast<Cell>(Local ? std::min<std::int64_t>(-score, 32767) : score));
     }
     static __m128i gap(__m128i x, __m128i operand) {
         if constexpr (Local)
@@ -119,22 +123,33 @@ struct Profile {
 
 class StripedQuery {
   public:
-    // A profile larger than this many cells (a query with very many distinct tokens) is not
-    // built; the caller takes the scalar kernel.
+    // A query with many distinct tokens (objects, text) whose profile would exceed this many
+    // cells gets none: the caller takes another kernel. Up to 64 distinct tokens the profile is
+    // always built, at most 130 bytes per query token.
     static constexpr std::size_t max_profile_cells = std::size_t{1} << 22;
+    static constexpr std::size_t always_built_symbols = 64;
 
-    // The caller's width, 8 or 16 bits, must hold the bound of every pair scored.
+    // Every pair scored must have a width of 8 or 16 bits (its bound), or be local and pass
+    // local_fits.
     static bool serves(const AlignmentScores<std::int64_t>& s) {
         return s.gap_open <= 0 && s.gap_extend <= 0;
+    }
+    // Whether every value of a local kernel, 0..min(n, m) x the top substitution score, fits
+    // `limit`, whatever the pair's bound.
+    static bool local_fits(std::size_t n, std::size_t m, const AlignmentScores<std::int64_t>& s,
+                           std::int64_t limit = 32767) {
+        const std::int64_t top = std::max<std::int64_t>({0, s.match, s.mismatch});
+        const std::uint64_t k = std::max<std::size_t>(1, std::min(n, m));
+        return static_cast<std::uint64_t>(top) <= static_cast<std::uint64_t>(limit) / k;
     }
 
     template <class Token>
     StripedQuery(std::span<const Token> query, const AlignmentScores<std::int64_t>& scores)
         : scores_(scores), query_(query.begin(), query.end()),
-          bias_(std::max<std::int64_t>(0, -std::min(scores.match, scores.mismatch))),
-          top_(std::max<std::int64_t>({0, scores.match, scores.mismatch})) {
+          bias_(std::max<std::int64_t>(0, -std::min(scores.match, scores.mismatch))) {
         distinct_symbols();
-        if ((symbols_.size() + 1) * (query_.size() + 16) > max_profile_cells)
+        if (symbols_.size() > always_built_symbols &&
+            (symbols_.size() + 1) * (query_.size() + 16) > max_profile_cells)
             return;
         build(striped::Lanes16<true>{}, profile16_);
         built_ = true;
@@ -149,7 +164,7 @@ class StripedQuery {
                std::equal(query.begin(), query.end(), query_.begin(), query_.end());
     }
 
-    // The score against one target (its pair's bound within 16 bits, built() true).
+    // The score against one target (see serves(); built() true).
     template <bool Local, class Token>
     std::int64_t score(std::span<const Token> target) const {
         const std::size_t n = query_.size(), m = target.size();
@@ -159,7 +174,7 @@ class StripedQuery {
         for (std::size_t j = 0; j < m; ++j)
             codes_[j] = code(target[j]);
         if constexpr (Local) {
-            if (static_cast<std::uint64_t>(top_) * std::min(n, m) + bias_ <= 255) {
+            if (bias_ <= 255 && local_fits(n, m, scores_, 255 - bias_)) {
                 const striped::Lanes8Local lanes(bias_);
                 if (profile8_.vectors.empty())
                     build(lanes, profile8_);
@@ -234,6 +249,14 @@ class StripedQuery {
 
     template <bool Local, class Lanes>
     std::int64_t columns(const Lanes& lanes, const striped::Profile& profile) const {
+        return scores_.linear() ? columns<Local, true>(lanes, profile)
+                                : columns<Local, false>(lanes, profile);
+    }
+
+    // Linear: with gap_open == gap_extend both gap states of the next cells are H + gap, since
+    // neither exceeds H (the sums are monotone): two additions and two maxima fewer per vector.
+    template <bool Local, bool Linear, class Lanes>
+    std::int64_t columns(const Lanes& lanes, const striped::Profile& profile) const {
         using Cell = typename Lanes::Cell;
         constexpr std::size_t L = Lanes::lanes;
         const std::size_t seg = profile.segments, m = codes_.size(), n = query_.size();
@@ -277,8 +300,12 @@ class StripedQuery {
                     best = Lanes::max(best, h);
                 hs[k] = h;
                 const __m128i opened = Lanes::gap(h, open);
-                E[k] = Lanes::max(Lanes::gap(e, ext), opened);
-                f = Lanes::max(Lanes::gap(f, ext), opened);
+                if constexpr (Linear) {
+                    E[k] = f = opened;
+                } else {
+                    E[k] = Lanes::max(Lanes::gap(e, ext), opened);
+                    f = Lanes::max(Lanes::gap(f, ext), opened);
+                }
                 h = hl[k];
             }
             // f = the vertical gap state below each lane's last row; move it to the next lane's
@@ -316,7 +343,7 @@ class StripedQuery {
 
     AlignmentScores<std::int64_t> scores_;
     std::vector<std::uint64_t> query_;
-    std::int64_t bias_, top_; // the 8-bit profile's bias; the largest substitution score or 0
+    std::int64_t bias_;                  // the 8-bit profile's
     std::vector<std::uint64_t> symbols_; // the distinct query tokens; code c + 1 is symbols_[c]
     std::array<std::uint32_t, 256> byte_codes_;
     bool small_symbols_ = true, built_ = false;
