@@ -17,7 +17,7 @@ INSTALL := $(PIP) $(INSTALL_FLAGS)
 SANITIZE_RUNTIME = $(shell g++ -print-file-name=libasan.so) $(shell g++ -print-file-name=libstdc++.so)
 PYTEST_ARGS ?=
 
-.PHONY: demo test bench sanitize format format-check install clean
+.PHONY: demo test bench sanitize format format-check lint install clean
 
 $(VENV)/.deps $(SANITIZE_VENV)/.deps: %/.deps: Makefile
 	$(PYTHON) -m venv $*
@@ -54,6 +54,10 @@ format: $(VENV)/bin/clang-format
 
 format-check: $(VENV)/bin/clang-format
 	find src/cpp -name '*.[ch]pp' | xargs $(VENV)/bin/clang-format --dry-run --Werror
+
+# Include directions between the layers, and kernel headers free of Python (tools/lint_layers.py).
+lint:
+	$(PYTHON) tools/lint_layers.py
 
 clean:
 	rm -rf build $(VENV) $(SANITIZE_VENV)

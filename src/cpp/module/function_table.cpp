@@ -2,27 +2,9 @@
 #include "module/registrations.hpp"
 #include "module/result_classes.hpp"
 
-#include "edit_distance/scorer_registry.hpp"
-
 namespace nb = nanobind;
 
 namespace quendal_seqs::backend_generic {
-
-// The batch functions under the ids that extract uses, in seeding order.
-void seed_scorer_registry(nb::module_& m) {
-    register_module_scorer(m, "levenshtein_scores", 0);
-    register_module_scorer(m, "levenshtein_normalized_scores", 1);
-    register_module_scorer(m, "damerau_levenshtein_scores", 2);
-    register_module_scorer(m, "damerau_levenshtein_normalized_scores", 3);
-    register_module_scorer(m, "hamming_scores", 4);
-    register_module_scorer(m, "hamming_normalized_scores", 5);
-    register_module_scorer(m, "indel_scores", 8);
-    register_module_scorer(m, "indel_normalized_scores", 9);
-    register_module_scorer(m, "true_damerau_levenshtein_scores", 10);
-    register_module_scorer(m, "true_damerau_levenshtein_normalized_scores", 11);
-    register_module_scorer(m, "jaro_similarities", 6);
-    register_module_scorer(m, "jaro_winkler_similarities", 7);
-}
 
 void define_module(nb::module_ m, const char* docstring) {
     m.attr("__doc__") = docstring;

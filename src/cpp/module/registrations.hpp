@@ -8,6 +8,12 @@ namespace quendal_seqs::backend_generic {
 
 void define_module(nanobind::module_ m, const char* docstring);
 
+// Classes bound by their families: the prepared records and the threshold iterator (with its
+// two methods, __iter__ and __next__).
+void bind_prepared_affine_cigar_class(nanobind::module_& m);
+void bind_prepared_farrar_score_class(nanobind::module_& m);
+void bind_threshold_iterator_class(nanobind::module_& m);
+
 // Alignment scores
 void def_smith_waterman_score(nanobind::module_& m);
 void def_smith_waterman_scores(nanobind::module_& m);

@@ -1,5 +1,7 @@
 #include "module/result_classes.hpp"
 
+#include "module/gc_slots.hpp"
+
 #include <nanobind/stl/string.h>
 
 #include <string_view>
@@ -47,23 +49,6 @@ std::string alignment_path_repr(const AlignmentPath& r) {
     return out;
 }
 
-// The cycle collector's hooks. Since Python 3.9 an instance of a heap type also refers to its
-// type. traverse may run before the record is constructed, hence the readiness test.
-template <class Record, int (*visit_record)(const Record&, visitproc, void*)>
-int traverse(PyObject* self, visitproc visit, void* arg) {
-    Py_VISIT(Py_TYPE(self));
-    if (!nb::inst_ready(self))
-        return 0;
-    return visit_record(*nb::inst_ptr<Record>(self), visit, arg);
-}
-
-template <class Record, void (*clear_record)(Record&)>
-int clear(PyObject* self) {
-    if (nb::inst_ready(self))
-        clear_record(*nb::inst_ptr<Record>(self));
-    return 0;
-}
-
 int visit_rows(const AlignmentResult& r, visitproc visit, void* arg) {
     Py_VISIT(r.aligned_query.ptr());
     Py_VISIT(r.aligned_target.ptr());
@@ -76,19 +61,9 @@ void clear_rows(AlignmentResult& r) {
     nb::object target = std::exchange(r.aligned_target, nb::none());
 }
 
-void release_iterator(cdist_threshold::ThresholdIterator& it) { it.release(); }
-
 PyType_Slot alignment_result_slots[] = {
-    {Py_tp_traverse, reinterpret_cast<void*>(&traverse<AlignmentResult, visit_rows>)},
-    {Py_tp_clear, reinterpret_cast<void*>(&clear<AlignmentResult, clear_rows>)},
-    {0, nullptr}};
-
-PyType_Slot threshold_iterator_slots[] = {
-    {Py_tp_traverse,
-     reinterpret_cast<void*>(&traverse<cdist_threshold::ThresholdIterator,
-                                       cdist_threshold::threshold_iterator_traverse>)},
-    {Py_tp_clear,
-     reinterpret_cast<void*>(&clear<cdist_threshold::ThresholdIterator, release_iterator>)},
+    {Py_tp_traverse, reinterpret_cast<void*>(&gc_traverse<AlignmentResult, visit_rows>)},
+    {Py_tp_clear, reinterpret_cast<void*>(&gc_clear<AlignmentResult, clear_rows>)},
     {0, nullptr}};
 
 template <class Record>
@@ -122,21 +97,6 @@ void bind_alignment_path_class(nb::module_& m) {
         .def_prop_ro("deletions", [](const AlignmentPath& r) { return r.deletions; })
         .def_prop_ro("aligned_length", [](const AlignmentPath& r) { return r.aligned_length; })
         .def("__repr__", &alignment_path_repr);
-}
-
-void bind_prepared_affine_cigar_class(nb::module_& m) {
-    nb::class_<profile_traceback::PreparedAffineCigar>(m, "_PreparedAffineCigar");
-}
-
-void bind_prepared_farrar_score_class(nb::module_& m) {
-    nb::class_<detail::PreparedFarrarScore>(m, "_PreparedSmithWatermanFarrarScore");
-}
-
-void bind_threshold_iterator_class(nb::module_& m) {
-    nb::class_<cdist_threshold::ThresholdIterator>(m, "_ThresholdIterator",
-                                                   nb::type_slots(threshold_iterator_slots))
-        .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
-        .def("__next__", &cdist_threshold::threshold_iterator_next);
 }
 
 } // namespace quendal_seqs::backend_generic

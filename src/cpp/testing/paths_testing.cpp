@@ -2,6 +2,7 @@
 #include "alignment/cigar_text.hpp"
 #include "alignment/closed_form_paths.hpp"
 #include "alignment/traceback.hpp"
+#include "edit_distance/bind/threshold_iterator.hpp"
 #include "module/result_classes.hpp"
 #include "testing/testing.hpp"
 

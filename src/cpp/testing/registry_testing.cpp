@@ -1,4 +1,4 @@
-#include "edit_distance/scorer_registry.hpp"
+#include "edit_distance/bind/scorer_registry.hpp"
 #include "module/registrations.hpp"
 #include "testing/testing.hpp"
 

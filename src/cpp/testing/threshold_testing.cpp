@@ -1,4 +1,4 @@
-#include "edit_distance/threshold_iterator.hpp"
+#include "edit_distance/bind/threshold_iterator.hpp"
 #include "testing/testing.hpp"
 
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "edit_distance/top_k.hpp"
+#include "edit_distance/bind/top_k.hpp"
 #include "module/batch.hpp"
 #include "testing/testing.hpp"
 

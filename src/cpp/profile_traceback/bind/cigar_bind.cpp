@@ -1,15 +1,14 @@
 // Python face of the CIGAR engines: the plain, trace and trade CIGARs of both alignment kinds,
 // their digests, the checkpointed affine CIGARs and the prepared affine CIGAR.
 #include "alignment/affine.hpp"
+#include "alignment/bind/path_cores.hpp"
 #include "alignment/cell_width.hpp"
-#include "alignment/path_cores.hpp"
 #include "farrar_preprocess.hpp"
 #include "module/alignment_args.hpp"
 #include "module/batch.hpp"
 #include "module/errors.hpp"
 #include "module/preprocess.hpp"
 #include "module/registrations.hpp"
-#include "module/result_classes.hpp"
 #include "profile_traceback/banded.hpp"
 #include "profile_traceback/checkpoint.hpp"
 #include "profile_traceback/digest.hpp"
@@ -26,6 +25,24 @@ using namespace nb::literals;
 using namespace quendal_seqs::backend_generic;
 
 namespace quendal_seqs::profile_traceback {
+
+// A prepared affine CIGAR: the pair's symbol channel, the four scores and the optimal score found
+// when it was prepared, with the kind (local or global) whose score it is. nanobind builds the
+// class's hooks from these special members.
+struct PreparedAffineCigar {
+    FarrarPreprocessed channel;
+    std::int64_t match = 0, mismatch = 0, gap_open = 0, gap_extend = 0;
+    std::int64_t stored_score = 0;
+    bool has_score = false;
+    bool local_score = false;
+
+    PreparedAffineCigar() = default;
+    PreparedAffineCigar(const PreparedAffineCigar&) = default;
+    PreparedAffineCigar(PreparedAffineCigar&&) noexcept = default;
+    PreparedAffineCigar& operator=(const PreparedAffineCigar&) = default;
+    PreparedAffineCigar& operator=(PreparedAffineCigar&&) noexcept = default;
+    ~PreparedAffineCigar() = default;
+};
 
 namespace {
 
@@ -126,8 +143,6 @@ std::string cigar_core(nb::handle query, nb::handle target, const ScoreSet& s,
         return needleman_wunsch_affine_profile_cigar(ch, s);
 }
 
-} // namespace
-
 std::string smith_waterman_cigar_core(nb::handle query, nb::handle target, const ScoreSet& s,
                                       std::uint32_t width) {
     return cigar_core<true>(query, target, s, width);
@@ -160,8 +175,6 @@ std::string smith_waterman_trade_cigar_core(nb::handle query_side, nb::handle ta
     }
     return smith_waterman_cigar_core(query, target, s, width);
 }
-
-namespace {
 
 using Core = std::string (*)(nb::handle, nb::handle, const ScoreSet&, std::uint32_t);
 
@@ -241,6 +254,10 @@ PreparedAffineCigar prepare_affine_cigar(nb::handle query_side, nb::handle targe
 namespace quendal_seqs::backend_generic {
 
 namespace pt = profile_traceback;
+
+void bind_prepared_affine_cigar_class(nb::module_& m) {
+    nb::class_<pt::PreparedAffineCigar>(m, "_PreparedAffineCigar");
+}
 
 void def_smith_waterman_cigar(nb::module_& m) {
     def_alignment_function(m, "smith_waterman_cigar",

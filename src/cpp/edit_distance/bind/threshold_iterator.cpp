@@ -1,6 +1,8 @@
-#include "edit_distance/threshold_iterator.hpp"
+#include "edit_distance/bind/threshold_iterator.hpp"
 
 #include "module/errors.hpp"
+#include "module/gc_slots.hpp"
+#include "module/registrations.hpp"
 
 #include <unistd.h>
 
@@ -145,4 +147,30 @@ void ThresholdIterator::release() {
     }
 }
 
+namespace {
+
+void release_iterator(ThresholdIterator& it) { it.release(); }
+
+PyType_Slot threshold_iterator_slots[] = {
+    {Py_tp_traverse,
+     reinterpret_cast<void*>(
+         &backend_generic::gc_traverse<ThresholdIterator, threshold_iterator_traverse>)},
+    {Py_tp_clear,
+     reinterpret_cast<void*>(&backend_generic::gc_clear<ThresholdIterator, release_iterator>)},
+    {0, nullptr}};
+
+} // namespace
+
 } // namespace quendal_seqs::cdist_threshold
+
+namespace quendal_seqs::backend_generic {
+
+void bind_threshold_iterator_class(nb::module_& m) {
+    using cdist_threshold::ThresholdIterator;
+    nb::class_<ThresholdIterator>(m, "_ThresholdIterator",
+                                  nb::type_slots(cdist_threshold::threshold_iterator_slots))
+        .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
+        .def("__next__", &cdist_threshold::threshold_iterator_next);
+}
+
+} // namespace quendal_seqs::backend_generic

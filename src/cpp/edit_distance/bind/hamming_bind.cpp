@@ -1,7 +1,7 @@
-#include "edit_distance/batch_cores.hpp"
-#include "edit_distance/distance_family.hpp"
+#include "edit_distance/bind/batch_cores.hpp"
+#include "edit_distance/bind/distance_family.hpp"
+#include "edit_distance/bind/pair_road.hpp"
 #include "edit_distance/hamming.hpp"
-#include "edit_distance/pair_road.hpp"
 #include "module/registrations.hpp"
 
 #include <cstdio>

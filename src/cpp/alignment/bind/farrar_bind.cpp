@@ -9,12 +9,27 @@
 #include "module/batch.hpp"
 #include "module/numpy_export.hpp"
 #include "module/registrations.hpp"
-#include "module/result_classes.hpp"
 
 namespace nb = nanobind;
 using namespace nb::literals;
 
 namespace quendal_seqs::backend_generic {
+
+namespace detail {
+// A prepared Smith-Waterman score: the pair's symbol channel and its linear-gap scores. Copies
+// duplicate both code arrays; moves take them (nanobind builds the class's hooks from these).
+struct PreparedFarrarScore {
+    FarrarPreprocessed channel;
+    std::int64_t match = 0, mismatch = 0, gap = 0;
+
+    PreparedFarrarScore() = default;
+    PreparedFarrarScore(const PreparedFarrarScore&) = default;
+    PreparedFarrarScore(PreparedFarrarScore&&) noexcept = default;
+    PreparedFarrarScore& operator=(const PreparedFarrarScore&) = default;
+    PreparedFarrarScore& operator=(PreparedFarrarScore&&) noexcept = default;
+    ~PreparedFarrarScore() = default;
+};
+} // namespace detail
 
 namespace {
 
@@ -111,6 +126,9 @@ void def_smith_waterman_farrar_score(nb::module_& m) {
 void def_smith_waterman_farrar_scores(nb::module_& m) {
     def_alignment_function(m, "smith_waterman_farrar_scores", &smith_waterman_farrar_scores,
                            "targets");
+}
+void bind_prepared_farrar_score_class(nb::module_& m) {
+    nb::class_<detail::PreparedFarrarScore>(m, "_PreparedSmithWatermanFarrarScore");
 }
 void def__prepare_smith_waterman_farrar_score(nb::module_& m) {
     def_alignment_function(m, "_prepare_smith_waterman_farrar_score",

@@ -1,6 +1,6 @@
-#include "edit_distance/batch_cores.hpp"
+#include "edit_distance/bind/batch_cores.hpp"
+#include "edit_distance/bind/distance_family.hpp"
 #include "edit_distance/damerau.hpp"
-#include "edit_distance/distance_family.hpp"
 #include "edit_distance/levenshtein.hpp"
 #include "module/registrations.hpp"
 

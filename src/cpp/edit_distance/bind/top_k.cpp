@@ -1,4 +1,4 @@
-#include "edit_distance/top_k.hpp"
+#include "edit_distance/bind/top_k.hpp"
 
 #include "edit_distance/top_k_selection.hpp"
 #include "module/errors.hpp"

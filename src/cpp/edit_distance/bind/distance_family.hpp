@@ -3,8 +3,8 @@
 // carries what differs from family to family.
 #pragma once
 
+#include "edit_distance/bind/pair_road.hpp"
 #include "edit_distance/byte_query.hpp"
-#include "edit_distance/pair_road.hpp"
 #include "module/batch.hpp"
 #include "module/casts.hpp"
 #include "module/numpy_export.hpp"

@@ -1,5 +1,5 @@
-#include "edit_distance/batch_cores.hpp"
-#include "edit_distance/distance_family.hpp"
+#include "edit_distance/bind/batch_cores.hpp"
+#include "edit_distance/bind/distance_family.hpp"
 #include "edit_distance/indel.hpp"
 #include "module/registrations.hpp"
 

@@ -3,7 +3,7 @@
 #include "alignment/cell_width.hpp"
 #include "alignment/closed_forms.hpp"
 #include "alignment/linear.hpp"
-#include "edit_distance/top_k.hpp"
+#include "edit_distance/bind/top_k.hpp"
 #include "module/alignment_args.hpp"
 #include "module/batch.hpp"
 #include "module/numpy_export.hpp"

@@ -1,6 +1,6 @@
-#include "edit_distance/batch_cores.hpp"
+#include "edit_distance/bind/batch_cores.hpp"
+#include "edit_distance/bind/pair_road.hpp"
 #include "edit_distance/jaro.hpp"
-#include "edit_distance/pair_road.hpp"
 #include "module/casts.hpp"
 #include "module/numpy_export.hpp"
 #include "module/registrations.hpp"

@@ -1,7 +1,8 @@
 // The top-k functions and extract: score every target with a batch core, keep the k best.
-#include "edit_distance/batch_cores.hpp"
+#include "edit_distance/bind/batch_cores.hpp"
+#include "edit_distance/bind/top_k.hpp"
 #include "edit_distance/jaro.hpp"
-#include "edit_distance/top_k.hpp"
+#include "edit_distance/scorer_ids.hpp"
 #include "module/casts.hpp"
 #include "module/errors.hpp"
 #include "module/registrations.hpp"
@@ -12,22 +13,6 @@ using namespace nb::literals;
 namespace quendal_seqs::backend_generic {
 
 namespace {
-
-// The scorer ids of extract.
-enum ScorerId : std::uint32_t {
-    levenshtein_id = 0,
-    levenshtein_normalized_id = 1,
-    damerau_levenshtein_id = 2,
-    damerau_levenshtein_normalized_id = 3,
-    hamming_id = 4,
-    hamming_normalized_id = 5,
-    jaro_id = 6,
-    jaro_winkler_id = 7,
-    indel_id = 8,
-    indel_normalized_id = 9,
-    true_damerau_levenshtein_id = 10,
-    true_damerau_levenshtein_normalized_id = 11,
-};
 
 constexpr JaroWinklerParams default_jaro_winkler{4, 0.1, 0.7};
 
@@ -85,7 +70,7 @@ nb::list extract(nb::handle query, nb::handle targets, IntArg<std::int32_t> scor
                  IntArg<std::size_t> k) {
     const TargetSnapshot snapshot(targets);
     const auto id = static_cast<std::uint32_t>(scorer.value); // negative ids are out of range
-    if (id > true_damerau_levenshtein_normalized_id)
+    if (id > last_scorer_id)
         raise_value_error("unknown Scorer value");
     return rank_targets(id, query, snapshot, k, default_jaro_winkler);
 }
