@@ -9,7 +9,7 @@ pip_in = $(1)/bin/python -m pip install --quiet --disable-pip-version-check
 PIP := $(call pip_in,$(VENV))
 BUILD_DEPS := "scikit-build-core>=0.10" "nanobind==3.1.0" numpy
 TEST_DEPS := pytest hypothesis
-BENCH_DEPS := rapidfuzz Levenshtein polyleven parasail biopython jellyfish edlib
+BENCH_DEPS := rapidfuzz Levenshtein polyleven parasail biopython jellyfish edlib ssw-py
 INSTALL_FLAGS := --no-build-isolation --no-deps --force-reinstall
 INSTALL := $(PIP) $(INSTALL_FLAGS)
 # libstdc++ is preloaded too: ASan must see the real __cxa_throw at start-up, before Python

@@ -1,8 +1,14 @@
-"""Alignment scores on DNA pairs beside parasail (scalar and SIMD) and Biopython's PairwiseAligner.
+"""Alignment scores on DNA beside parasail (scalar and SIMD), ssw-py and Biopython.
 
-Scores are checked equal before timing. parasail takes gap penalties as positive numbers with a
-gap of length L costing open + (L - 1) * extend, the same shape as gap_open_score and
-gap_extend_score here, so open = -gap_open_score and extend = -gap_extend_score.
+Scores are checked equal before timing; a peer that misses the optimum on some pair (parasail's
+and ssw-py's striped kernels do on some linear-gap pairs) is timed with a note and left out of
+the ratio to the best same-ISA peer. This backend is built for baseline x86-64 (SSE2), so the
+same-ISA peers are parasail's *_sse2_128_* and scalar functions, ssw-py (SSE2) and Biopython;
+parasail's AVX2 functions are shown for information only.
+
+parasail takes gap penalties as positive numbers with a gap of length L costing
+open + (L - 1) * extend, the same shape as gap_open_score and gap_extend_score here, so
+open = -gap_open_score and extend = -gap_extend_score; ssw-py takes the same penalties.
 """
 
 import random
@@ -14,6 +20,7 @@ from quendal_seqs import _generic as m
 MATCH, MISMATCH = 2, -1
 GAPS = [("linear gap -1", -1, -1), ("affine gap -3/-1", -3, -1)]
 LENGTHS = [100, 1000, 5000]
+AVX2 = "(AVX2, for information)"
 
 
 def dna(rng, n):
@@ -26,32 +33,55 @@ def pairs_for(rng, n):
     return [(dna(rng, n).encode(), dna(rng, n).encode()) for _ in range(count)]
 
 
+def gap_kwargs(gap_open, gap_extend):
+    if gap_open == gap_extend:
+        return {"gap_score": gap_open}
+    return {"gap_open_score": gap_open, "gap_extend_score": gap_extend}
+
+
 def ours(local, match, mismatch, gap_open, gap_extend, width=None):
     fn = m.smith_waterman_score if local else m.needleman_wunsch_score
-    if gap_open == gap_extend:
-        return lambda a, b: fn(a, b, match_score=match, mismatch_score=mismatch,
-                               gap_score=gap_open, width=width)
-    return lambda a, b: fn(a, b, match_score=match, mismatch_score=mismatch,
-                           gap_open_score=gap_open, gap_extend_score=gap_extend, width=width)
+    kwargs = gap_kwargs(gap_open, gap_extend)
+    return lambda a, b: fn(a, b, match_score=match, mismatch_score=mismatch, width=width,
+                           **kwargs)
+
+
+def parasail_function(parasail, name):
+    """parasail's function of one instruction set by its C name: the Python binding exports only
+    the names that dispatch at run time (to AVX2 on this machine)."""
+    import parasail.bindings_v2 as b2
+
+    generic = name.replace("_sse2_128", "").replace("_avx2_256", "").replace("_sse_128", "").replace("_avx_256", "")
+    c, g = getattr(b2._lib, "parasail_" + name), getattr(b2._lib, "parasail_" + generic)
+    c.argtypes, c.restype = g.argtypes, g.restype
+    if name.startswith("profile_create"):
+        return lambda s1, matrix: b2.Profile(c(b2.b(s1), len(s1), matrix), matrix, b2.b(s1))
+    if "profile" in name:
+        return lambda p, s2, o, e: b2.Result(c(p, b2.b(s2), len(s2), o, e), p.s1Len, len(s2))
+    return lambda s1, s2, o, e, matrix: b2.Result(
+        c(b2.b(s1), len(s1), b2.b(s2), len(s2), o, e, matrix), len(s1), len(s2))
 
 
 def peers(local, match, mismatch, gap_open, gap_extend):
+    """name -> (score function on str pairs, same ISA)."""
     out = {}
     parasail = optional_import("parasail")
     if parasail:
         matrix = parasail.matrix_create("ACGT", match, mismatch)
-        names = (["sw", "sw_striped_16", "sw_scan_16", "sw_diag_16"] if local
-                 else ["nw", "nw_striped_16", "nw_scan_16", "nw_diag_16"])
-        for name in names:
-            f = getattr(parasail, name)
+        kind = "sw" if local else "nw"
+        names = [(kind, True)] + [(f"{kind}_{v}_sse2_128_16", True) for v in ("striped", "scan")]
+        names += [(f"{kind}_{v}_avx2_256_16", False) for v in ("striped", "scan")]
+        for name, same_isa in names:
+            f = parasail_function(parasail, name) if "_128_" in name or "_256_" in name \
+                else getattr(parasail, name)
             out[f"parasail.{name}"] = (
-                lambda a, b, f=f: f(a, b, -gap_open, -gap_extend, matrix).score)
+                lambda a, b, f=f: f(a, b, -gap_open, -gap_extend, matrix).score, same_isa)
     align = optional_import("Bio.Align")
     if align:
         aligner = align.PairwiseAligner(
             mode="local" if local else "global", match_score=match, mismatch_score=mismatch,
             open_gap_score=gap_open, extend_gap_score=gap_extend)
-        out["Bio.Align.PairwiseAligner.score"] = lambda a, b: aligner.score(a, b)
+        out["Bio.Align.PairwiseAligner.score"] = (lambda a, b: aligner.score(a, b), True)
     return out
 
 
@@ -62,24 +92,30 @@ def timed(fn, pairs):
     return median_seconds(go, repeat=5) / len(pairs)
 
 
-def line(name, seconds, cells, ours_seconds=None):
+def line(name, seconds, cells, ours_seconds=None, note=""):
     rate = cells / seconds / 1e9
     ratio = "" if ours_seconds is None else f"   ours/peer {ours_seconds / seconds:5.2f}"
-    print(f"  {name:<44} {fmt_time(seconds)}  {rate:6.3f} Gcells/s{ratio}")
+    print(f"  {name:<46} {fmt_time(seconds)}  {rate:6.3f} Gcells/s{ratio} {note}")
+
+
+def best_same_isa(base, timings):
+    """The ratio to the fastest same-ISA peer whose values all agree."""
+    fair = [(s, name) for name, (s, same_isa, wrong) in timings.items() if same_isa and not wrong]
+    if fair:
+        seconds, name = min(fair)
+        print(f"  {'=> ours / best same-ISA peer':<46} {base / seconds:5.2f}  ({name})")
 
 
 def compare(title, local, pairs, match, mismatch, gap_open, gap_extend, widths):
-    n, mm = len(pairs[0][0]), len(pairs[0][1])
-    cells = n * mm
+    cells = len(pairs[0][0]) * len(pairs[0][1])
     print(f"\n== {title} ({len(pairs)} pairs, per pair)")
     mine = ours(local, match, mismatch, gap_open, gap_extend)
     others = peers(local, match, mismatch, gap_open, gap_extend)
-    # parasail and Biopython take str; their scores are checked on every pair timed. parasail's
-    # striped kernels miss some optima when open == extend: they are timed, with a note.
+    # parasail and Biopython take str; their scores are checked on every pair timed.
     text = [(a.decode(), b.decode()) for a, b in pairs]
     expected = [mine(a, b) for a, b in pairs]
     wrong = {}
-    for name, f in others.items():
+    for name, (f, _) in others.items():
         wrong[name] = sum(f(sa, sb) != e for (sa, sb), e in zip(text, expected))
         assert wrong[name] == 0 or "striped" in name, (name, title)
     base = None
@@ -90,10 +126,76 @@ def compare(title, local, pairs, match, mismatch, gap_open, gap_extend, widths):
         label = "auto" if width is None else f"{width}-bit"
         line(f"{'smith_waterman_score' if local else 'needleman_wunsch_score'} ({label})",
              seconds, cells)
-    for name, f in others.items():
-        line(name, timed(f, text), cells, base)
+    timings = {}
+    for name, (f, same_isa) in others.items():
+        seconds = timed(f, text)
+        timings[name] = (seconds, same_isa, wrong[name])
+        note = "" if same_isa else AVX2
         if wrong[name]:
-            print(f"  {'':<44} (score differs from the optimum on {wrong[name]} of {len(pairs)} pairs)")
+            note += f" (misses the optimum on {wrong[name]} of {len(pairs)} pairs)"
+        line(name, seconds, cells, base, note)
+    best_same_isa(base, timings)
+
+
+def batch_peers(local_query, targets, match, mismatch, gap_open, gap_extend):
+    """name -> (function giving every target's score, same ISA): each builds its query profile
+    once, as smith_waterman_scores does."""
+    out = {}
+    parasail = optional_import("parasail")
+    if parasail:
+        matrix = parasail.matrix_create("ACGT", match, mismatch)
+        for isa, create, same_isa in (("sse2_128", "profile_create_sse_128_16", True),
+                                      ("avx2_256", "profile_create_avx_256_16", False)):
+            make = parasail_function(parasail, create)
+            align = parasail_function(parasail, f"sw_striped_profile_{isa}_16")
+
+            def run(make=make, align=align):
+                profile = make(local_query, matrix)
+                return [align(profile, t, -gap_open, -gap_extend).score for t in targets]
+            out[f"parasail.sw_striped_profile_{isa}_16"] = (run, same_isa)
+    ssw = optional_import("ssw")
+    # ssw-py profiles the read: short reads against one reference, as ssw is used, or the query
+    # once against every target. ssw-py 1.0.1 crashes (SIGSEGV) on reads of 1,000 bases when
+    # gap_open == gap_extend, so those are not run.
+    reads_first = len(local_query) > len(targets[0])
+    read_length = len(targets[0]) if reads_first else len(local_query)
+    if ssw and match > 0 and mismatch < 0 and not (gap_open == gap_extend and read_length >= 1000):
+        mgr = ssw.AlignmentMgr(match_score=match, mismatch_penalty=-mismatch)
+
+        def run_ssw():
+            (mgr.set_reference if reads_first else mgr.set_read)(local_query)
+            out = []
+            for t in targets:
+                (mgr.set_read if reads_first else mgr.set_reference)(t)
+                out.append(mgr.align(gap_open=-gap_open, gap_extension=-gap_extend).optimal_score)
+            return out
+        out["ssw.AlignmentMgr.align"] = (run_ssw, True)
+    return out
+
+
+def compare_batch(title, query, targets, gap_open, gap_extend):
+    cells = len(query) * sum(map(len, targets))
+    print(f"\n== {title} (per call: one query, {len(targets)} targets)")
+    kwargs = gap_kwargs(gap_open, gap_extend)
+    qb, tb = query.encode(), [t.encode() for t in targets]
+
+    def mine():
+        return m.smith_waterman_scores(qb, tb, match_score=MATCH, mismatch_score=MISMATCH,
+                                       **kwargs)
+    expected = mine().tolist()
+    base = median_seconds(mine, repeat=5)
+    line("smith_waterman_scores", base, cells)
+    timings = {}
+    for name, (f, same_isa) in batch_peers(query, targets, MATCH, MISMATCH, gap_open,
+                                           gap_extend).items():
+        wrong = sum(a != b for a, b in zip(f(), expected))
+        seconds = median_seconds(f, repeat=5)
+        timings[name] = (seconds, same_isa, wrong)
+        note = "" if same_isa else AVX2
+        if wrong:
+            note += f" (misses the optimum on {wrong} of {len(targets)} targets)"
+        line(name, seconds, cells, base, note)
+    best_same_isa(base, timings)
 
 
 def run():
@@ -106,8 +208,19 @@ def run():
     for n in LENGTHS:
         pairs = pairs_for(rng, n)
         for gap_name, gap_open, gap_extend in GAPS:
-            widths = [None, 32, 64] if gap_open == gap_extend else [None]
+            widths = [None, 32, 64] if gap_open == gap_extend else [None, 64]
             for local in (True, False):
                 kind = "local" if local else "global"
                 compare(f"{n} bases, {kind}, {gap_name}", local, pairs, MATCH, MISMATCH,
                         gap_open, gap_extend, widths)
+    # One query against many targets: 100-base reads against a 1,000-base reference (the
+    # reference is the query, whose profile every read reuses), and a 1,000-base query against
+    # 200 targets of 1,000 bases.
+    reference = dna(rng, 1000)
+    reads = [dna(rng, 100) for _ in range(200)]
+    targets = [dna(rng, 1000) for _ in range(200)]
+    for gap_name, gap_open, gap_extend in GAPS:
+        compare_batch(f"200 reads of 100 bases x a 1,000-base reference, local, {gap_name}",
+                      reference, reads, gap_open, gap_extend)
+        compare_batch(f"1,000-base query x 200 targets of 1,000 bases, local, {gap_name}",
+                      targets[0], targets, gap_open, gap_extend)

@@ -2,7 +2,7 @@
 
 import random
 
-from benchlib import optional_import, report
+from benchlib import fmt_time, median_seconds, optional_import, report
 
 from quendal_seqs import _generic as m
 
@@ -123,6 +123,22 @@ def mutated(rng, a, rate, alphabet):
     return "".join(out)
 
 
+def report_rounds(title, ours_name, ours, peers, *, per=1, unit_note="per call", rounds=5):
+    """report, with ours and each peer timed in turn over several rounds: the ratio is the median
+    of the rounds' ratios, so that load on the machine in one stretch of time skews no side."""
+    peers = {name: fn for name, fn in peers.items() if fn is not None}
+    times = {name: [] for name in [None, *peers]}
+    for _ in range(rounds):
+        for name, fn in [(None, ours), *peers.items()]:
+            times[name].append(median_seconds(fn, repeat=3) / per)
+    print(f"\n== {title} ({unit_note}; {rounds} rounds)")
+    print(f"  {ours_name:<44} {fmt_time(sorted(times[None])[rounds // 2])}")
+    for name in peers:
+        ratios = sorted(o / p for o, p in zip(times[None], times[name]))
+        print(f"  {name:<44} {fmt_time(sorted(times[name])[rounds // 2])}   ratio "
+              f"{ratios[rounds // 2]:5.2f}")
+
+
 def long_rows(name, ours, ours_batch, peer_base, peer_avx2, rng, *, extra=None):
     """Single pairs of 200, 1,000 and 5,000 chars (text and DNA, independent sides) and one
     200-char query against 1,000 targets, beside rapidfuzz's baseline build (the same-ISA peer)
@@ -135,7 +151,7 @@ def long_rows(name, ours, ours_batch, peer_base, peer_avx2, rng, *, extra=None):
                              words(rng, count, length, length, alphabet)))
             for a, b in pairs[:10]:
                 assert ours(a, b) == peer_base(a, b), (name, a, b)
-            report(f"{name}: pairs of {length} chars ({kind})", ours.__name__,
+            report_rounds(f"{name}: pairs of {length} chars ({kind})", ours.__name__,
                    pairs_loop(ours, pairs),
                    {"rapidfuzz metrics_cpp (baseline x86-64)": pairs_loop(peer_base, pairs),
                     "rapidfuzz AVX2 (information)": peer_avx2 and pairs_loop(peer_avx2, pairs)},
@@ -151,7 +167,7 @@ def long_rows(name, ours, ours_batch, peer_base, peer_avx2, rng, *, extra=None):
     if rf_process:
         assert rf_process.cdist([query], targets, scorer=peer_base, workers=1,
                                 dtype="int64")[0].tolist() == want
-    report(f"{name}: one 200-char query against 1,000 targets of 150-250 (text)",
+    report_rounds(f"{name}: one 200-char query against 1,000 targets of 150-250 (text)",
            ours_batch.__name__, lambda: ours_batch(query, targets), peers,
            unit_note="per batch")
 

@@ -2,7 +2,7 @@
 
 import random
 
-from bench_edit import DNA, long_suite, mutated, pairs_loop
+from bench_edit import DNA, long_suite, mutated, pairs_loop, report_rounds
 from benchlib import optional_import, report
 
 from quendal_seqs import _generic as m
@@ -75,7 +75,7 @@ def run_long():
         for a, b in pairs[:10]:
             d = m.levenshtein_score(a, b)
             assert d == base.levenshtein_distance(a, b) and (not edlib or d == edlib_distance(a, b))
-        report(f"levenshtein: similar pairs of {length} chars (DNA, 10 % edits)",
+        report_rounds(f"levenshtein: similar pairs of {length} chars (DNA, 10 % edits)",
                "levenshtein_score", pairs_loop(m.levenshtein_score, pairs),
                {"edlib align(task='distance')": edlib and pairs_loop(edlib_distance, pairs),
                 "rapidfuzz metrics_cpp (baseline x86-64)": pairs_loop(base.levenshtein_distance,

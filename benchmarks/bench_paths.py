@@ -1,20 +1,48 @@
-"""Alignment paths on 1,000-base DNA pairs beside parasail's and Biopython's tracebacks: time and
-peak memory of one call."""
+"""Alignment paths on 1,000-base DNA pairs beside parasail's SSE2 trace functions plus CIGAR
+extraction (the same instruction set; AVX2 beside them for information) and Biopython: time of one
+call, then the peak memory of one call at 1,000 and 5,000 bases. Every peer's scores are checked
+against ours first; a peer that disagrees on a pair is reported and left out of the ratios."""
 
+import inspect
 import random
 import subprocess
 import sys
 import textwrap
 
-from benchlib import optional_import, report
+from benchlib import fmt_time, median_seconds, optional_import
 
 from quendal_seqs import _generic as m
 
 N = 1000
+MEMORY_LENGTHS = (1000, 5000)
 SCORE_SETS = {  # (match, mismatch, gap_open, gap_extend), gaps as scores (negative)
     "linear gaps (2, -1, -1)": (2, -1, -1, -1),
     "affine gaps (2, -1, -3, -1)": (2, -1, -3, -1),
 }
+
+
+def parasail_function(parasail, local, isa):
+    """parasail's trace function of one instruction set: the Python module binds only the
+    dispatching names, so the C entry point is called the way those bind theirs. None when the
+    library or this CPU lacks it."""
+    base = "sw_trace_striped_16" if local else "nw_trace_scan_16"
+    name = base.replace("_16", f"_{isa}_16")
+    entry = getattr(parasail._lib, f"parasail_{name}", None)
+    if entry is None or not getattr(parasail, f"can_use_{isa.split('_')[0]}", lambda: False)():
+        return None
+    import ctypes
+    from parasail import bindings_v2 as c
+    entry.restype = c.c_result_p
+    entry.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_int, ctypes.c_int,
+                      ctypes.c_int, c.c_matrix_p]
+
+    def call(s1, s2, gap_open, gap_extend, matrix):
+        return parasail.Result(entry(parasail.b(s1), len(s1), parasail.b(s2), len(s2), gap_open,
+                                     gap_extend, matrix), len(s1), len(s2), s1, s2, matrix)
+
+    call.__name__ = name
+    return call
+
 
 # Each callable of a measurement is built by this code in a fresh interpreter, so that the peak
 # resident set (VmHWM) before and after one call brackets that call alone.
@@ -34,10 +62,10 @@ fn = getattr(m, kind + "_path_info")
 call = lambda: fn(q, t, match_score=match, mismatch_score=mismatch, gap_open_score=gap_open,
                   gap_extend_score=gap_extend).cigar
 """,
-    "parasail": """
+    "parasail sse2": """
 import parasail
 matrix = parasail.matrix_create("ACGT", match, mismatch)
-fn = parasail.sw_trace_striped_16 if local else parasail.nw_trace_scan_16
+fn = parasail_function(parasail, local, "sse2_128")
 call = lambda: fn(q, t, -gap_open, -gap_extend, matrix).get_cigar().decode
 """,
     "biopython": """
@@ -60,12 +88,37 @@ print(hwm() - before)
 """
 
 
-def peak_bytes(peer, local, scores):
-    code = SETUP.format(n=N, scores=scores, local=local) + CALLS[peer] + MEASURE
+def peak_bytes(peer, local, scores, n):
+    code = (SETUP.format(n=n, scores=scores, local=local) + inspect.getsource(parasail_function)
+            + CALLS[peer] + MEASURE)
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, cwd="/")
     if out.returncode != 0:
         return None
     return int(out.stdout.strip())
+
+
+def report(title, ours_name, ours, peers, *, per, unit_note, rounds=5):
+    """benchlib.report's table, each callable timed once per round in turn and its best round
+    kept: the machine is shared, and a load spike during one callable's consecutive samples would
+    otherwise move that one ratio."""
+    fns = {ours_name: ours, **peers}
+    best = dict.fromkeys(fns, float("inf"))
+    for _ in range(rounds):
+        for name, fn in fns.items():
+            best[name] = min(best[name], median_seconds(fn, repeat=3) / per)
+    print(f"\n== {title} ({unit_note})")
+    print(f"  {ours_name:<44} {fmt_time(best[ours_name])}")
+    for name in peers:
+        print(f"  {name:<44} {fmt_time(best[name])}   ratio {best[ours_name] / best[name]:5.2f}")
+
+
+def agreeing(name, pairs, peer_score, our_score):
+    """True when the peer's score equals ours on every pair."""
+    for q, t in pairs:
+        if peer_score(q, t) != our_score(q, t):
+            print(f"  {name}: score differs from ours on a pair; left out")
+            return False
+    return True
 
 
 def run():
@@ -74,41 +127,51 @@ def run():
     rng = random.Random(7)
     pairs = [("".join(rng.choice("ACGT") for _ in range(N)),
               "".join(rng.choice("ACGT") for _ in range(N))) for _ in range(5)]
-    cells = (N + 1) * (N + 1)
 
     for local in (True, False):
         kind = "smith_waterman" if local else "needleman_wunsch"
-        ours_fn = getattr(m, kind + "_path_info")
+        path_fn, info_fn = getattr(m, kind + "_path"), getattr(m, kind + "_path_info")
         for label, scores in SCORE_SETS.items():
             match, mismatch, gap_open, gap_extend = scores
             kwargs = {"match_score": match, "mismatch_score": mismatch,
                       "gap_open_score": gap_open, "gap_extend_score": gap_extend}
+
+            def our_score(q, t, info_fn=info_fn, kwargs=kwargs):
+                return info_fn(q, t, **kwargs).score
+
             peers = {}
             if parasail:
                 matrix = parasail.matrix_create("ACGT", match, mismatch)
-                pfn = parasail.sw_trace_striped_16 if local else parasail.nw_trace_scan_16
-                for q, t in pairs:
-                    assert pfn(q, t, -gap_open, -gap_extend, matrix).score == ours_fn(
-                        q, t, **kwargs).score
-                peers[f"parasail.{pfn.__name__} + get_cigar()"] = lambda pfn=pfn, matrix=matrix: [
-                    pfn(q, t, -gap_open, -gap_extend, matrix).get_cigar().decode
-                    for q, t in pairs]
+                for isa, note in (("sse2_128", ""), ("avx2_256", " [AVX2, information]")):
+                    pfn = parasail_function(parasail, local, isa)
+                    if pfn is None or not agreeing(
+                            pfn.__name__, pairs,
+                            lambda q, t, pfn=pfn, matrix=matrix: pfn(
+                                q, t, -gap_open, -gap_extend, matrix).score, our_score):
+                        continue
+                    peers[f"parasail.{pfn.__name__} + get_cigar(){note}"] = (
+                        lambda pfn=pfn, matrix=matrix: [
+                            pfn(q, t, -gap_open, -gap_extend, matrix).get_cigar().decode
+                            for q, t in pairs])
             if Align:
                 aligner = Align.PairwiseAligner(
                     mode="local" if local else "global", match_score=match,
                     mismatch_score=mismatch, open_gap_score=gap_open, extend_gap_score=gap_extend)
-                for q, t in pairs:
-                    assert aligner.align(q, t)[0].score == ours_fn(q, t, **kwargs).score
-                peers["Bio.Align.PairwiseAligner (first alignment)"] = lambda aligner=aligner: [
-                    aligner.align(q, t)[0] for q, t in pairs]
-            report(f"{kind}_path_info, {N}-base DNA pairs, {label}", f"{kind}_path_info",
-                   lambda: [ours_fn(q, t, **kwargs).cigar for q, t in pairs], peers,
-                   per=len(pairs), unit_note="per pair")
+                if agreeing("Biopython", pairs, lambda q, t, a=aligner: a.align(q, t)[0].score,
+                            our_score):
+                    peers["Bio.Align.PairwiseAligner (first alignment)"] = (
+                        lambda aligner=aligner: [aligner.align(q, t)[0] for q, t in pairs])
+            for fn, what in ((info_fn, ".cigar"), (path_fn, " (aligned rows)")):
+                report(f"{fn.__name__}, {N}-base DNA pairs, {label}", f"{fn.__name__}{what}",
+                       lambda fn=fn: [fn(q, t, **kwargs) for q, t in pairs], peers,
+                       per=len(pairs), unit_note="per pair")
 
-            ours_peak = peak_bytes("ours", local, scores)
-            print(f"  peak memory of one call: ours {ours_peak / 2**20:7.2f} MiB "
-                  f"({ours_peak / cells:5.2f} bytes per cell)")
-            for peer, present in (("parasail", parasail), ("biopython", Align)):
-                peak = present and peak_bytes(peer, local, scores)
-                if peak:
-                    print(f"  {peer:<24} {peak / 2**20:7.2f} MiB   ratio {ours_peak / peak:5.2f}")
+            for n in MEMORY_LENGTHS:
+                cells = (n + 1) * (n + 1)
+                ours_peak = peak_bytes("ours", local, scores, n)
+                print(f"  peak memory of one call at {n} bases: ours {ours_peak / 2**20:8.2f} MiB "
+                      f"({ours_peak / cells:5.2f} bytes per cell)")
+                for peer, present in (("parasail sse2", parasail), ("biopython", Align)):
+                    peak = present and peak_bytes(peer, local, scores, n)
+                    if peak:
+                        print(f"  {peer:<24} {peak / 2**20:8.2f} MiB   ratio {ours_peak / peak:5.2f}")

@@ -360,6 +360,8 @@ def test_affine_kernels_at_every_width(case, local):
 )
 def test_linear_traceback_rules(local, q, tg, scores, expected):
     assert t.linear_traceback(local, list(q), list(tg), 8, *scores) == expected
+    for width in WIDTHS:
+        assert t.linear_path(local, list(q), list(tg), width, *scores) == expected
     assert reference.linear_traceback(local, list(q), list(tg), *scores) == expected
 
 
@@ -395,6 +397,8 @@ def test_vertical_run_prefers_extension():
     path = t.affine_traceback(False, [1, 0, 1, 1], [0], 8, *scores)
     assert path == reference.affine_traceback(False, [1, 0, 1, 1], [0], *scores)
     assert path == (-2, 0, 4, 0, 1, "IDDDD")
+    for width in WIDTHS:
+        assert t.affine_path(False, [1, 0, 1, 1], [0], width, *scores) == path
 
 
 SCORE_FUNCTIONS = {True: m.smith_waterman_score, False: m.needleman_wunsch_score}
@@ -420,3 +424,55 @@ def test_huge_gap_open_score_agrees_with_the_score_functions(local):
               "gap_extend_score": -1}
     assert PATH_FUNCTIONS[local, True](b"ABC", b"D", **kwargs).score == SCORE_FUNCTIONS[local](
         b"ABC", b"D", **kwargs)
+
+
+# --- The path kernels against the tracebacks they replaced ---------------------------------
+
+# Around the 16 and 8 lanes of the 8- and 16-bit strips.
+LANE_LENGTHS = [0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33]
+TOKEN_BASE = {8: 250, 16: 65530, 32: 2**32 - 6, 64: 2**64 - 6}
+
+
+@st.composite
+def oracle_case(draw, affine):
+    """A pair at one width with scores scaled up to near that width's bound, over tiny alphabets
+    (ties everywhere), tokens near the top of the width."""
+    width = draw(st.sampled_from(WIDTHS), label="width")
+    alphabet = draw(st.sampled_from([1, 2, 4]))
+    longest = 40 if width == 8 else 70
+    q, tg = (draw(token_lists(alphabet=alphabet, lengths=LANE_LENGTHS, max_random=longest))
+             for _ in "qt")
+    base = draw(st.sampled_from([0, TOKEN_BASE[width]]))
+    q, tg = [base + x for x in q], [base + x for x in tg]
+    scores = draw(affine_scores if affine else linear_scores.map(lambda s: (*s, s[2])))
+    largest = max(1, *map(abs, scores))
+    cap = CELL_LIMIT[width] // (2 * largest)
+    q, tg = q[:cap], tg[:cap]
+    room = CELL_LIMIT[width] // (largest * max(1, len(q) + len(tg)))
+    scale = draw(st.sampled_from([1, room]))
+    return width, q, tg, tuple(s * scale for s in scores)
+
+
+@given(case=oracle_case(affine=False), local=st.booleans())
+def test_linear_path_kernel_is_the_old_traceback(case, local):
+    width, q, tg, (match, mismatch, gap, _) = case
+    path = t.linear_path(local, q, tg, width, match, mismatch, gap)
+    assert path == t.linear_traceback(local, q, tg, width, match, mismatch, gap)
+    replay(q, tg, path, match, mismatch, gap, gap)
+
+
+@given(case=oracle_case(affine=True), local=st.booleans())
+def test_affine_path_kernel_is_the_old_traceback(case, local):
+    width, q, tg, scores = case
+    path = t.affine_path(local, q, tg, width, *scores)
+    assert path == t.affine_traceback(local, q, tg, width, *scores)
+    replay(q, tg, path, *scores)
+
+
+@pytest.mark.parametrize("local", [True, False])
+@pytest.mark.parametrize(("q", "tg"), [(b"ABC", b"D"), (b"D", b"ABC"), (b"", b"AB"),
+                                       (b"AB", b""), (b"", b"")])
+def test_path_kernels_keep_the_huge_gap_open(local, q, tg):
+    scores = (1, -1, -2**60, -1)
+    assert t.affine_path(local, list(q), list(tg), 64, *scores) == t.affine_traceback(
+        local, list(q), list(tg), 64, *scores)

@@ -29,7 +29,8 @@ using detail::PreparedFarrarScore;
 // The closed forms take the scores whole (the 64-bit rules); the kernel runs in cells of the
 // channel's width, which the score bound keeps exact.
 std::int64_t smith_waterman_farrar_score_core(const FarrarPreprocessed& record, std::int64_t match,
-                                              std::int64_t mismatch, std::int64_t gap) {
+                                              std::int64_t mismatch, std::int64_t gap,
+                                              QueryCache* cache = nullptr) {
     const std::span<const std::uint8_t> q(record.query_symbols), t(record.target_symbols);
     if (const auto closed = smith_waterman_score_closed_form(q, t, match, mismatch, gap))
         return *closed;
@@ -37,27 +38,33 @@ std::int64_t smith_waterman_farrar_score_core(const FarrarPreprocessed& record, 
         record.score_width, "unsupported Farrar score width", [&](auto type) {
             using Cell = typename decltype(type)::type;
             return smith_waterman_linear_score(q, t, narrow<Cell>(match), narrow<Cell>(mismatch),
-                                               narrow<Cell>(gap));
+                                               narrow<Cell>(gap), cache);
         });
 }
 
-std::int64_t farrar_pair_score(nb::handle query, nb::handle target, const AlignmentArgs& args) {
+// The cache holds the query's profile from one target to the next.
+std::int64_t farrar_pair_score(nb::handle query, nb::handle target, const AlignmentArgs& args,
+                               QueryCache& cache) {
     const ScoreSet& s = args.scores;
     const FarrarPreprocessed record = farrar_preprocess_pair(query, target, s, args.width);
     if (s.gap_open == s.gap_extend)
-        return smith_waterman_farrar_score_core(record, s.match, s.mismatch, s.gap_open);
-    // The affine route keeps 64-bit cells whatever width the channel chose.
-    return smith_waterman_affine_score(std::span<const std::uint8_t>(record.query_symbols),
-                                       std::span<const std::uint8_t>(record.target_symbols),
-                                       AffineScores{s.match, s.mismatch, s.gap_open, s.gap_extend});
+        return smith_waterman_farrar_score_core(record, s.match, s.mismatch, s.gap_open, &cache);
+    return with_checked_cell_type(
+        record.score_width, "unsupported Farrar score width", [&](auto type) {
+            return smith_waterman_affine_score<typename decltype(type)::type>(
+                std::span<const std::uint8_t>(record.query_symbols),
+                std::span<const std::uint8_t>(record.target_symbols),
+                AffineScores{s.match, s.mismatch, s.gap_open, s.gap_extend}, &cache);
+        });
 }
 
 std::int64_t smith_waterman_farrar_score(nb::handle query, nb::handle target, Score match,
                                          Score mismatch, Score gap, nb::handle gap_open_score,
                                          nb::handle gap_extend_score, nb::handle width) {
+    QueryCache cache;
     return farrar_pair_score(
         query, target,
-        alignment_args(match, mismatch, gap, gap_open_score, gap_extend_score, width));
+        alignment_args(match, mismatch, gap, gap_open_score, gap_extend_score, width), cache);
 }
 
 Int64Array smith_waterman_farrar_scores(nb::handle query, nb::handle targets, Score match,
@@ -66,9 +73,10 @@ Int64Array smith_waterman_farrar_scores(nb::handle query, nb::handle targets, Sc
     const AlignmentArgs args =
         alignment_args(match, mismatch, gap, gap_open_score, gap_extend_score, width);
     const TargetSnapshot snapshot(targets);
+    QueryCache cache;
     return export_int64(
         score_each_target<std::int64_t>(query, snapshot, [&](nb::handle q, nb::handle t) {
-            return farrar_pair_score(q, t, args);
+            return farrar_pair_score(q, t, args, cache);
         }));
 }
 

@@ -3,7 +3,10 @@
 // the caller chose it from the score bound, so no sum formed here leaves Cell's range.
 #pragma once
 
+#include "alignment/directions.hpp"
+#include "alignment/gap_model.hpp"
 #include "alignment/sse_cells.hpp"
+#include "alignment/striped.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,13 +22,6 @@ namespace detail {
 template <class Cell>
 Cell cell_add(Cell a, Cell b) {
     return static_cast<Cell>(a + b);
-}
-
-// max(h, 0) as a mask (the shift is arithmetic): measured faster than std::max in the local
-// kernel's inner loop with g++ 12.
-template <class Cell>
-Cell floor_at_zero(Cell h) {
-    return static_cast<Cell>(h & ~(h >> (8 * sizeof(Cell) - 1)));
 }
 
 // Rows first..first+R-1 in one sweep over the columns. Each cell depends on the one above it,
@@ -50,10 +46,8 @@ void linear_rows(const Token* a, std::span<const Token> target, Cell* H, Cell ma
         const Token b = t[j - 1];
         Cell up = H[j];
         for (std::size_t r = 0; r < R; ++r) {
-            Cell h = std::max(cell_add(up, gap), cell_add(diag[r], a[r] == b ? match : mismatch));
-            if constexpr (Local)
-                h = floor_at_zero(h);
-            h = std::max(h, cell_add(left[r], gap));
+            const Cell h =
+                linear_cell<Local>(diag[r], up, left[r], a[r] == b ? match : mismatch, gap);
             diag[r] = up;
             left[r] = h;
             up = h;
@@ -119,7 +113,8 @@ void linear_strip(const Token* q, std::size_t rows, const typename SseCells<Cell
             const __m128i left_wins = V::greater(left_gap, h);
             h = V::max(h, left_gap);
             __m128i code =
-                V::select(left_wins, V::splat(3), V::select(up_wins, V::splat(2), V::splat(1)));
+                V::select(left_wins, V::splat(dir_horizontal),
+                          V::select(up_wins, V::splat(dir_vertical), V::splat(dir_diagonal)));
             if constexpr (Local) {
                 const __m128i positive = V::greater(h, zero);
                 h = V::select(positive, h, zero);
@@ -217,11 +212,21 @@ std::int64_t linear_score_rows(std::span<const Token> query, std::span<const Tok
 }
 
 // H(i, j) = max(H(i-1, j) + gap, H(i-1, j-1) + s(i, j), H(i, j-1) + gap), floored at 0 when
-// Local; row 0 and column 0 are 0 (Local) or j x gap and i x gap (global).
+// Local; row 0 and column 0 are 0 (Local) or j x gap and i x gap (global). The striped kernel
+// (measured faster than the strips at 100 to 5,000 tokens) takes 8/16-bit cells, and local
+// pairs whose values fit 16 bits, with gap <= 0; the anti-diagonal strips the other 8/16-bit
+// cases.
 template <bool Local, class Token, class Cell>
 std::int64_t linear_score(std::span<const Token> query, std::span<const Token> target, Cell match,
-                          Cell mismatch, Cell gap) {
+                          Cell mismatch, Cell gap, [[maybe_unused]] QueryCache* cache) {
 #if defined(__SSE2__)
+    const AlignmentScores<std::int64_t> s{match, mismatch, gap, gap};
+    if (SseCells<Cell>::supported ||
+        (Local && StripedQuery::local_fits(query.size(), target.size(), s))) {
+        QueryCache own;
+        if (const StripedQuery* profile = (cache ? *cache : own).get(query, s))
+            return profile->score<Local>(target);
+    }
     if constexpr (SseCells<Cell>::supported && sizeof(Token) <= sizeof(Cell))
         return linear_score_strips<Local>(query, target, match, mismatch, gap);
 #endif
@@ -230,18 +235,19 @@ std::int64_t linear_score(std::span<const Token> query, std::span<const Token> t
 
 } // namespace detail
 
+// A cache shared by the calls of one query and one set of scores builds its profile once.
 template <class Token, class Cell>
 std::int64_t smith_waterman_linear_score(std::span<const Token> query,
                                          std::span<const Token> target, Cell match, Cell mismatch,
-                                         Cell gap) {
-    return detail::linear_score<true>(query, target, match, mismatch, gap);
+                                         Cell gap, QueryCache* cache = nullptr) {
+    return detail::linear_score<true>(query, target, match, mismatch, gap, cache);
 }
 
 template <class Token, class Cell>
 std::int64_t needleman_wunsch_linear_score(std::span<const Token> query,
                                            std::span<const Token> target, Cell match, Cell mismatch,
-                                           Cell gap) {
-    return detail::linear_score<false>(query, target, match, mismatch, gap);
+                                           Cell gap, QueryCache* cache = nullptr) {
+    return detail::linear_score<false>(query, target, match, mismatch, gap, cache);
 }
 
 } // namespace quendal_seqs::backend_generic

@@ -1,6 +1,5 @@
 // smith_waterman_path(_info), needleman_wunsch_path(_info): one optimal alignment of a prepared
 // pair, with aligned rows in the input's own form or with CIGAR text and counts.
-#include "alignment/affine_traceback.hpp"
 #include "alignment/cell_width.hpp"
 #include "alignment/cigar_text.hpp"
 #include "alignment/closed_form_paths.hpp"
@@ -143,7 +142,7 @@ AlignmentResult linear_path(const PreparedPair& pair, std::int64_t match, std::i
                 ? smith_waterman_path_closed_form(query, target, mc, xc, gc)
                 : needleman_wunsch_path_closed_form(query, target, mc, xc, gc);
         if (!path)
-            path = detail::linear_traceback<kind>(query, target, mc, xc, gc);
+            path = detail::linear_path_kernel<kind>(query, target, mc, xc, gc);
         return build_alignment_result(pair, std::move(*path), query, target, rows);
     });
 }
@@ -151,8 +150,8 @@ AlignmentResult linear_path(const PreparedPair& pair, std::int64_t match, std::i
 template <AlignmentKind kind>
 AlignmentResult affine_path(const PreparedPair& pair, const ScoreSet& s, bool rows) {
     return visit_token_pair(pair, mismatched_widths, [&](auto query, auto target) {
-        KernelPath path = detail::affine_traceback<kind>(query, target, s.match, s.mismatch,
-                                                         s.gap_open, s.gap_extend);
+        KernelPath path = detail::affine_path_kernel<kind>(
+            query, target, AffineScores{s.match, s.mismatch, s.gap_open, s.gap_extend});
         return build_alignment_result(pair, std::move(path), query, target, rows);
     });
 }

@@ -36,14 +36,15 @@ std::int64_t on_kernel_tokens(const PreparedPair& pair, F&& cell) {
 // The gap score serves as both gap scores, so the bound counts it once.
 std::int64_t smith_waterman_linear_pair_score(nb::handle query, nb::handle target,
                                               std::int64_t match, std::int64_t mismatch,
-                                              std::int64_t gap, std::uint32_t width) {
+                                              std::int64_t gap, std::uint32_t width,
+                                              QueryCache& cache) {
     const PreparedPair pair = preprocess(query, target, {match, mismatch, gap, gap}, width);
     return on_kernel_tokens(pair, [&](auto type, auto q, auto t) {
         using Cell = typename decltype(type)::type;
         const Cell ma = narrow<Cell>(match), mi = narrow<Cell>(mismatch), g = narrow<Cell>(gap);
         if (const auto closed = smith_waterman_score_closed_form(q, t, ma, mi, g))
             return *closed;
-        return smith_waterman_linear_score(q, t, ma, mi, g);
+        return smith_waterman_linear_score(q, t, ma, mi, g, &cache);
     });
 }
 
@@ -53,25 +54,28 @@ AffineScores affine_scores(const ScoreSet& s) {
 
 bool linear_gaps(const ScoreSet& s) { return s.gap_open == s.gap_extend; }
 
+// The cache holds the query's profile from one target to the next.
 std::int64_t smith_waterman_pair_score(nb::handle query, nb::handle target,
-                                       const AlignmentArgs& args) {
+                                       const AlignmentArgs& args, QueryCache& cache) {
     const ScoreSet& s = args.scores;
     if (linear_gaps(s))
         return smith_waterman_linear_pair_score(query, target, s.match, s.mismatch, s.gap_open,
-                                                args.width);
+                                                args.width, cache);
     const PreparedPair pair = preprocess(query, target, s, args.width);
-    return on_kernel_tokens(pair, [&](auto, auto q, auto t) {
-        return smith_waterman_affine_score(q, t, affine_scores(s));
+    return on_kernel_tokens(pair, [&](auto type, auto q, auto t) {
+        return smith_waterman_affine_score<typename decltype(type)::type>(q, t, affine_scores(s),
+                                                                          &cache);
     });
 }
 
 std::int64_t needleman_wunsch_pair_score(nb::handle query, nb::handle target,
-                                         const AlignmentArgs& args) {
+                                         const AlignmentArgs& args, QueryCache& cache) {
     const ScoreSet& s = args.scores;
     const PreparedPair pair = preprocess(query, target, s, args.width);
     if (!linear_gaps(s))
-        return on_kernel_tokens(pair, [&](auto, auto q, auto t) {
-            return needleman_wunsch_affine_score(q, t, affine_scores(s));
+        return on_kernel_tokens(pair, [&](auto type, auto q, auto t) {
+            return needleman_wunsch_affine_score<typename decltype(type)::type>(
+                q, t, affine_scores(s), &cache);
         });
     return on_kernel_tokens(pair, [&](auto type, auto q, auto t) {
         using Cell = typename decltype(type)::type;
@@ -79,15 +83,16 @@ std::int64_t needleman_wunsch_pair_score(nb::handle query, nb::handle target,
                    g = narrow<Cell>(s.gap_open);
         if (const auto closed = needleman_wunsch_score_closed_form(q, t, ma, mi, g))
             return *closed;
-        return needleman_wunsch_linear_score(q, t, ma, mi, g);
+        return needleman_wunsch_linear_score(q, t, ma, mi, g, &cache);
     });
 }
 
 template <auto PairScore>
 std::vector<std::int64_t> scores_core(nb::handle query, const TargetSnapshot& targets,
                                       const AlignmentArgs& args) {
+    QueryCache cache;
     return score_each_target<std::int64_t>(
-        query, targets, [&](nb::handle q, nb::handle t) { return PairScore(q, t, args); });
+        query, targets, [&](nb::handle q, nb::handle t) { return PairScore(q, t, args, cache); });
 }
 
 template <auto PairScore>
@@ -95,7 +100,8 @@ std::int64_t score(nb::handle query, nb::handle target, Score match, Score misma
                    nb::handle gap_open_score, nb::handle gap_extend_score, nb::handle width) {
     const AlignmentArgs args =
         alignment_args(match, mismatch, gap, gap_open_score, gap_extend_score, width);
-    return PairScore(query, target, args);
+    QueryCache cache;
+    return PairScore(query, target, args, cache);
 }
 
 template <auto PairScore>

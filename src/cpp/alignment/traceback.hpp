@@ -1,11 +1,15 @@
-// Linear-gap full-matrix tracebacks (Smith-Waterman, Needleman-Wunsch): a score matrix in the
-// cell type of the kernel width plus one direction byte per cell, then a walk back from the end
-// cell. Query prefixes are rows, target prefixes columns.
+// Full-matrix alignment paths (Smith-Waterman, Needleman-Wunsch), linear and affine gaps: the
+// direction bytes of path_fill.hpp, then one walk back from the end cell per gap model. Query
+// prefixes are rows, target prefixes columns.
 #pragma once
+
+#include "alignment/affine.hpp"
+#include "alignment/directions.hpp"
+#include "alignment/gap_model.hpp"
+#include "alignment/path_fill.hpp"
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -26,36 +30,43 @@ using CellOf = std::make_signed_t<Token>;
 
 namespace detail {
 
-// Direction codes of the linear tracebacks.
-inline constexpr std::uint8_t dir_stop = 0, dir_diag = 1, dir_up = 2, dir_left = 3;
-
 enum class AlignmentKind { local, global };
 
-// v when `keep`, else 0.
-inline std::uint8_t only_if(bool keep, std::uint8_t v) {
-    return static_cast<std::uint8_t>(v & (0u - static_cast<unsigned>(keep)));
-}
-
-// Walks back from (i, j) until a stop code or (0, 0). Letters are collected end first, then
-// reversed.
-template <class Token>
-KernelPath walk_linear(std::span<const Token> query, std::span<const Token> target,
-                       const std::uint8_t* dirs, std::size_t i, std::size_t j, std::int64_t score) {
-    const std::size_t cols = target.size() + 1;
+// A path from the end cell, its letters collected end first (reversed on return).
+inline KernelPath path_from_end(std::size_t i, std::size_t j, std::int64_t score) {
     KernelPath path;
     path.score = score;
     path.query_end = i;
     path.target_end = j;
     path.operations.reserve(i + j);
+    return path;
+}
+
+inline KernelPath finish_path(KernelPath&& path, std::size_t i, std::size_t j) {
+    std::reverse(path.operations.begin(), path.operations.end());
+    path.query_start = i;
+    path.target_start = j;
+    return std::move(path);
+}
+
+// Linear walk: a global walk turns row 0 into "I" and column 0 into "D" steps; a local one stops
+// there, or at a stop code.
+template <bool Local, class Token, class Matrix>
+KernelPath walk_linear(std::span<const Token> query, std::span<const Token> target,
+                       const Matrix& byte) {
+    std::size_t i = byte.end_i, j = byte.end_j;
+    KernelPath path = path_from_end(i, j, byte.score);
     while (i != 0 || j != 0) {
-        const std::uint8_t code = dirs[i * cols + j];
+        const std::uint8_t code = i == 0   ? (Local ? dir_stop : dir_horizontal)
+                                  : j == 0 ? (Local ? dir_stop : dir_vertical)
+                                           : byte(i, j) & dir_code_mask;
         if (code == dir_stop)
             break;
-        if (code == dir_diag) {
+        if (code == dir_diagonal) {
             path.operations.push_back(query[i - 1] == target[j - 1] ? '=' : 'X');
             --i;
             --j;
-        } else if (code == dir_up) {
+        } else if (code == dir_vertical) {
             path.operations.push_back('D');
             --i;
         } else {
@@ -63,131 +74,94 @@ KernelPath walk_linear(std::span<const Token> query, std::span<const Token> targ
             --j;
         }
     }
-    std::reverse(path.operations.begin(), path.operations.end());
-    path.query_start = i;
-    path.target_start = j;
+    return finish_path(std::move(path), i, j);
+}
+
+// Affine walk through the gap states: a gap run goes on while its extension bit says the state
+// was extended, and leaves in state H where the gap was opened (or on the border).
+template <bool Local, class Token, class Matrix>
+KernelPath walk_affine(std::span<const Token> query, std::span<const Token> target,
+                       const Matrix& byte) {
+    std::size_t i = byte.end_i, j = byte.end_j;
+    KernelPath path = path_from_end(i, j, byte.score);
+    std::string& ops = path.operations;
+    while (i != 0 || j != 0) {
+        if (i == 0 || j == 0) {
+            if (!Local) {
+                ops.append(i + j, i == 0 ? 'I' : 'D');
+                i = j = 0;
+            }
+            break;
+        }
+        const std::uint8_t code = byte(i, j) & dir_code_mask;
+        if (code == dir_stop)
+            break;
+        if (code == dir_diagonal) {
+            ops.push_back(query[i - 1] == target[j - 1] ? '=' : 'X');
+            --i;
+            --j;
+        } else if (code == dir_vertical) {
+            for (bool extended = true; extended && i != 0;) {
+                extended = (byte(i, j) & dir_vert_extend) != 0;
+                ops.push_back('D');
+                --i;
+            }
+        } else {
+            for (bool extended = true; extended && j != 0;) {
+                extended = (byte(i, j) & dir_horz_extend) != 0;
+                ops.push_back('I');
+                --j;
+            }
+        }
+    }
+    return finish_path(std::move(path), i, j);
+}
+
+// The all-gap path of a global pair with an empty side.
+template <class Cell>
+KernelPath border_path(std::size_t n, std::size_t m, const AlignmentScores<Cell>& sc) {
+    KernelPath path;
+    path.query_end = n;
+    path.target_end = m;
+    if (n + m != 0)
+        path.score = border<false>(n + m, sc);
+    path.operations.assign(n, 'D');
+    path.operations.append(m, 'I');
     return path;
 }
 
-// Fills both matrices; returns the end cell. Every sum stays in the cell type: the pair's score
-// bound ((n + m) x the largest score magnitude) fits it, so none can overflow.
+template <AlignmentKind kind, bool Affine, class Token, class Cell>
+KernelPath full_matrix_path(std::span<const Token> query, std::span<const Token> target,
+                            const AlignmentScores<Cell>& sc) {
+    constexpr bool local = kind == AlignmentKind::local;
+    if (query.empty() || target.empty())
+        return local ? KernelPath{} : border_path(query.size(), target.size(), sc);
+    return with_path_fill<local, Affine>(query, target, sc, [&](const auto& matrix) {
+        if (local && matrix.score == 0)
+            return KernelPath{};
+        if constexpr (Affine)
+            return walk_affine<local>(query, target, matrix);
+        else
+            return walk_linear<local>(query, target, matrix);
+    });
+}
+
+// Linear gaps: a gap of length L adds L x gap.
 template <AlignmentKind kind, class Token>
-KernelPath linear_traceback(std::span<const Token> query, std::span<const Token> target,
-                            CellOf<Token> match, CellOf<Token> mismatch, CellOf<Token> gap) {
-    using Cell = CellOf<Token>;
-    const std::size_t n = query.size(), m = target.size(), cols = m + 1;
-    if constexpr (kind == AlignmentKind::local)
-        if (n == 0 || m == 0)
-            return {};
-    // One block holds both matrices (fresh pages cost less to fault in as one mapping): the
-    // cells, then the direction bytes. Only the borders are set before the fill, which writes
-    // every inner cell once.
-    const std::size_t cells = (n + 1) * cols;
-    const auto block =
-        std::make_unique_for_overwrite<Cell[]>(cells + (cells + sizeof(Cell) - 1) / sizeof(Cell));
-    Cell* const H = block.get();
-    std::uint8_t* const dirs = reinterpret_cast<std::uint8_t*>(H + cells);
-    const bool local = kind == AlignmentKind::local;
-    H[0] = 0;
-    dirs[0] = dir_stop;
-    for (std::size_t j = 1; j <= m; ++j) {
-        H[j] = local ? Cell{0} : static_cast<Cell>(H[j - 1] + gap);
-        dirs[j] = local ? dir_stop : dir_left;
-    }
-    for (std::size_t i = 1; i <= n; ++i) {
-        H[i * cols] = local ? Cell{0} : static_cast<Cell>(H[(i - 1) * cols] + gap);
-        dirs[i * cols] = local ? dir_stop : dir_up;
-    }
-    Cell best_score = 0;
-    std::size_t end_i = 0, end_j = 0;
-    for (std::size_t i = 1; i <= n; ++i) {
-        const Cell* above = H + (i - 1) * cols;
-        Cell* row = H + i * cols;
-        std::uint8_t* dir = dirs + i * cols;
-        const Token q = query[i - 1];
-        // Two passes, so that only the left neighbour's chain is serial. After the first,
-        // row[j] = max(diag, up), the diagonal winning a tie; a local cell is floored at 0 with
-        // the stop code, since a left step that does not beat 0 cannot take it.
-        for (std::size_t j = 1; j <= m; ++j) {
-            const Cell diag =
-                static_cast<Cell>(above[j - 1] + (q == target[j - 1] ? match : mismatch));
-            const Cell up = static_cast<Cell>(above[j] + gap);
-            const bool take_up = up > diag;
-            const Cell best = take_up ? up : diag;
-            const std::uint8_t code = take_up ? dir_up : dir_diag;
-            if constexpr (kind == AlignmentKind::local) {
-                row[j] = std::max(best, Cell{0});
-                dir[j] = only_if(best > 0, code);
-            } else {
-                row[j] = best;
-                dir[j] = code;
-            }
-        }
-        // Left wins only when strictly better than both (and, locally, than 0). dir_left OR any
-        // other code is dir_left, so the code needs no branch.
-        Cell left = row[0];
-        for (std::size_t j = 1; j <= m; ++j) {
-            const Cell from_left = static_cast<Cell>(left + gap);
-            const bool take_left = from_left > row[j];
-            const Cell best = take_left ? from_left : row[j];
-            const std::uint8_t code =
-                static_cast<std::uint8_t>(dir[j] | only_if(take_left, dir_left));
-            if constexpr (kind == AlignmentKind::local) {
-                // The first cell in row-major order holding the maximum ends the alignment.
-                if (best > best_score) {
-                    best_score = best;
-                    end_i = i;
-                    end_j = j;
-                }
-            }
-            row[j] = best;
-            dir[j] = code;
-            left = best;
-        }
-    }
-    if constexpr (kind == AlignmentKind::global) {
-        end_i = n;
-        end_j = m;
-    } else if (best_score == 0) {
-        return {};
-    }
-    return walk_linear(query, target, dirs, end_i, end_j,
-                       static_cast<std::int64_t>(H[end_i * cols + end_j]));
+KernelPath linear_path_kernel(std::span<const Token> query, std::span<const Token> target,
+                              CellOf<Token> match, CellOf<Token> mismatch, CellOf<Token> gap) {
+    return full_matrix_path<kind, false>(query, target,
+                                         AlignmentScores<CellOf<Token>>{match, mismatch, gap, gap});
+}
+
+// Affine gaps: a gap of length L adds gap_open + (L - 1) x gap_extend; the scores are narrowed to
+// the cell type of the kernel width, which the score bound makes exact.
+template <AlignmentKind kind, class Token>
+KernelPath affine_path_kernel(std::span<const Token> query, std::span<const Token> target,
+                              const AffineScores& s) {
+    return full_matrix_path<kind, true>(query, target, narrow_scores<CellOf<Token>>(s));
 }
 
 } // namespace detail
-
-template <class Token>
-KernelPath smith_waterman_linear_traceback(std::span<const Token> query,
-                                           std::span<const Token> target, CellOf<Token> match,
-                                           CellOf<Token> mismatch, CellOf<Token> gap) {
-    return detail::linear_traceback<detail::AlignmentKind::local>(query, target, match, mismatch,
-                                                                  gap);
-}
-
-template <class Token>
-KernelPath needleman_wunsch_linear_traceback(std::span<const Token> query,
-                                             std::span<const Token> target, CellOf<Token> match,
-                                             CellOf<Token> mismatch, CellOf<Token> gap) {
-    return detail::linear_traceback<detail::AlignmentKind::global>(query, target, match, mismatch,
-                                                                   gap);
-}
-
-inline constexpr auto smith_waterman_linear_traceback_u8 =
-    &smith_waterman_linear_traceback<std::uint8_t>;
-inline constexpr auto smith_waterman_linear_traceback_u16 =
-    &smith_waterman_linear_traceback<std::uint16_t>;
-inline constexpr auto smith_waterman_linear_traceback_u32 =
-    &smith_waterman_linear_traceback<std::uint32_t>;
-inline constexpr auto smith_waterman_linear_traceback_u64 =
-    &smith_waterman_linear_traceback<std::uint64_t>;
-inline constexpr auto needleman_wunsch_linear_traceback_u8 =
-    &needleman_wunsch_linear_traceback<std::uint8_t>;
-inline constexpr auto needleman_wunsch_linear_traceback_u16 =
-    &needleman_wunsch_linear_traceback<std::uint16_t>;
-inline constexpr auto needleman_wunsch_linear_traceback_u32 =
-    &needleman_wunsch_linear_traceback<std::uint32_t>;
-inline constexpr auto needleman_wunsch_linear_traceback_u64 =
-    &needleman_wunsch_linear_traceback<std::uint64_t>;
 
 } // namespace quendal_seqs::backend_generic

@@ -117,4 +117,31 @@ inline std::uint64_t add_with_carry(std::uint64_t a, std::uint64_t b, std::uint6
     return sum;
 }
 
+// x += y over N words as one number, the carry passed up. GCC keeps no carry flag across
+// statements, so on x86-64 the chain is one add-with-carry instruction per word, written out;
+// elsewhere (and past 4 words) the portable form.
+template <std::size_t N>
+inline void add_words(std::array<std::uint64_t, N>& x, const std::array<std::uint64_t, N>& y) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (N == 2)
+        asm("addq %2, %0\n\tadcq %3, %1" : "+r"(x[0]), "+r"(x[1]) : "rm"(y[0]), "rm"(y[1]) : "cc");
+    else if constexpr (N == 3)
+        asm("addq %3, %0\n\tadcq %4, %1\n\tadcq %5, %2"
+            : "+r"(x[0]), "+r"(x[1]), "+r"(x[2])
+            : "rm"(y[0]), "rm"(y[1]), "rm"(y[2])
+            : "cc");
+    else if constexpr (N == 4)
+        asm("addq %4, %0\n\tadcq %5, %1\n\tadcq %6, %2\n\tadcq %7, %3"
+            : "+r"(x[0]), "+r"(x[1]), "+r"(x[2]), "+r"(x[3])
+            : "rm"(y[0]), "rm"(y[1]), "rm"(y[2]), "rm"(y[3])
+            : "cc");
+    else
+#endif
+    {
+        std::uint64_t carry = 0;
+        for (std::size_t w = 0; w < N; ++w)
+            x[w] = add_with_carry(x[w], y[w], carry);
+    }
+}
+
 } // namespace quendal_seqs::backend_generic

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <span>
+#include <tuple>
 
 namespace quendal_seqs::backend_generic {
 
@@ -34,10 +35,20 @@ std::uint64_t lcs_multiword(const Pattern& pm, std::size_t n, std::span<const To
             s = ~std::uint64_t{0};
         for (const Token t : target) {
             const std::uint64_t* M = pm.get(t);
-            std::uint64_t carry = 0;
-            for (std::size_t w = 0; w < W; ++w) {
-                const std::uint64_t U = S[w] & M[w];
-                S[w] = add_with_carry(S[w], U, carry) | (S[w] - U);
+            if constexpr (requires { std::tuple_size<decltype(S)>::value; }) {
+                // Fixed word count: the whole addition in one carry chain.
+                decltype(S) U, sum = S;
+                for (std::size_t w = 0; w < W; ++w)
+                    U[w] = S[w] & M[w];
+                add_words(sum, U);
+                for (std::size_t w = 0; w < W; ++w)
+                    S[w] = sum[w] | (S[w] - U[w]);
+            } else {
+                std::uint64_t carry = 0;
+                for (std::size_t w = 0; w < W; ++w) {
+                    const std::uint64_t U = S[w] & M[w];
+                    S[w] = add_with_carry(S[w], U, carry) | (S[w] - U);
+                }
             }
         }
         std::uint64_t count = 0;

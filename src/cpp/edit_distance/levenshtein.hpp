@@ -209,20 +209,25 @@ std::uint64_t levenshtein_blocks(const Pattern& pm, std::size_t n, std::span<con
                     : longest;
     if (diff > limit)
         return static_cast<std::uint64_t>(cutoff) + 1;
-    std::vector<std::uint64_t> state;
-    std::uint64_t k = std::max<std::uint64_t>(diff, 32);
+    if (n <= 8 * 64)
+        return levenshtein_multiword(pm, n, target, cutoff);
+    std::vector<std::uint64_t> state(2 * word_count(n));
+    std::uint64_t k = std::min<std::uint64_t>(std::max<std::uint64_t>(diff, 32), limit);
     for (;;) {
-        k = std::min(k, limit);
-        if (n <= 8 * 64)
-            return levenshtein_multiword(pm, n, target, cutoff);
-        state.resize(2 * word_count(n));
         const BandedRun run = levenshtein_banded(pm, n, target, k, state);
         if (run.value <= k)
             return run.value;
         if (k == limit)
             return static_cast<std::uint64_t>(cutoff) + 1;
-        const std::uint64_t guess = run.columns < m ? 2 * k * m / run.columns : run.value;
-        k = std::min(std::max(2 * k, guess), run.value);
+        // The first columns may be denser in edits than the rest: the guess grows k 32-fold at
+        // most.
+        const double guess = run.columns < m
+                                 ? 2.0 * static_cast<double>(k) * static_cast<double>(m) /
+                                       static_cast<double>(run.columns)
+                                 : static_cast<double>(run.value);
+        const std::uint64_t next = std::max(
+            2 * k, static_cast<std::uint64_t>(std::min(guess, 32.0 * static_cast<double>(k))));
+        k = std::min({next, run.value, limit});
     }
 }
 

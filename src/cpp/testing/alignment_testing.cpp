@@ -6,6 +6,10 @@
 
 #include <nanobind/stl/optional.h>
 
+#include <algorithm>
+#include <span>
+#include <vector>
+
 namespace nb = nanobind;
 using namespace nb::literals;
 using namespace quendal_seqs::backend_generic;
@@ -13,6 +17,61 @@ using namespace quendal_seqs::backend_generic;
 namespace quendal_seqs::testing {
 
 namespace {
+
+// The scalar Gotoh kernel in 64-bit cells that the width-chosen kernels replaced, kept as their
+// oracle.
+template <bool Local, class Token>
+std::int64_t affine_score_oracle(std::span<const Token> query, std::span<const Token> target,
+                                 const AffineScores& s) {
+    const std::size_t m = target.size();
+    if (Local && (query.empty() || m == 0))
+        return 0;
+    std::vector<std::int64_t> row(m + 1, 0), vert_row(m + 1, affine_minus_infinity);
+    std::int64_t* H = row.data();
+    std::int64_t* V = vert_row.data();
+    if constexpr (!Local)
+        for (std::size_t j = 1; j <= m; ++j)
+            H[j] = j == 1 ? s.gap_open : H[j - 1] + s.gap_extend;
+    const Token* t = target.data();
+    std::int64_t best = 0;
+    for (std::size_t i = 1; i <= query.size(); ++i) {
+        const Token a = query[i - 1];
+        std::int64_t diag = H[0];
+        std::int64_t left = 0;
+        if constexpr (!Local)
+            left = i == 1 ? s.gap_open : H[0] + s.gap_extend;
+        H[0] = left;
+        std::int64_t horz = affine_minus_infinity;
+        for (std::size_t j = 1; j <= m; ++j) {
+            const std::int64_t up = H[j];
+            std::int64_t h = diag + (a == t[j - 1] ? s.match : s.mismatch);
+            if constexpr (Local)
+                h = std::max(h, std::int64_t{0});
+            const std::int64_t v = std::max(up + s.gap_open, affine_add(V[j], s.gap_extend));
+            horz = std::max(affine_add(horz, s.gap_extend), left + s.gap_open);
+            h = std::max({h, v, horz});
+            V[j] = v;
+            diag = up;
+            H[j] = h;
+            left = h;
+            if constexpr (Local)
+                best = std::max(best, h);
+        }
+    }
+    return Local ? best : H[m];
+}
+
+// The linear kernels the striped one replaced: the anti-diagonal strips for 8/16-bit cells,
+// the rows otherwise.
+template <bool Local, class Token, class Cell>
+std::int64_t linear_score_oracle(std::span<const Token> query, std::span<const Token> target,
+                                 Cell match, Cell mismatch, Cell gap) {
+#if defined(__SSE2__)
+    if constexpr (detail::SseCells<Cell>::supported)
+        return detail::linear_score_strips<Local>(query, target, match, mismatch, gap);
+#endif
+    return detail::linear_score_rows<Local>(query, target, match, mismatch, gap);
+}
 
 // Calls f(query, target, Cell type) on token lists read at `width` bits, with cells of the same
 // width, as the score routes pair them.
@@ -47,8 +106,8 @@ void def_affine(nb::module_& m, const char* name, Kernel kernel) {
         name,
         [kernel](nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
                  std::int64_t gap_open, std::int64_t gap_extend, unsigned width) {
-            return at_width(query, target, width, [&](auto q, auto t, auto) {
-                return kernel(q, t, AffineScores{match, mismatch, gap_open, gap_extend});
+            return at_width(query, target, width, [&](auto q, auto t, auto cell) {
+                return kernel(q, t, AffineScores{match, mismatch, gap_open, gap_extend}, cell);
             });
         },
         "query"_a, "target"_a, "match"_a, "mismatch"_a, "gap_open"_a, "gap_extend"_a, "width"_a);
@@ -63,6 +122,14 @@ void def_alignment_testing(nb::module_& m) {
     def_linear(m, "needleman_wunsch_linear_score", [](auto q, auto t, auto ma, auto mi, auto g) {
         return needleman_wunsch_linear_score(q, t, ma, mi, g);
     });
+    def_linear(m, "smith_waterman_linear_score_oracle",
+               [](auto q, auto t, auto ma, auto mi, auto g) {
+                   return linear_score_oracle<true>(q, t, ma, mi, g);
+               });
+    def_linear(m, "needleman_wunsch_linear_score_oracle",
+               [](auto q, auto t, auto ma, auto mi, auto g) {
+                   return linear_score_oracle<false>(q, t, ma, mi, g);
+               });
     def_linear(m, "smith_waterman_score_closed_form", [](auto q, auto t, auto ma, auto mi, auto g) {
         return smith_waterman_score_closed_form(q, t, ma, mi, g);
     });
@@ -70,12 +137,22 @@ void def_alignment_testing(nb::module_& m) {
                [](auto q, auto t, auto ma, auto mi, auto g) {
                    return needleman_wunsch_score_closed_form(q, t, ma, mi, g);
                });
-    def_affine(m, "smith_waterman_affine_score", [](auto q, auto t, const AffineScores& s) {
-        return smith_waterman_affine_score(q, t, s);
-    });
-    def_affine(m, "needleman_wunsch_affine_score", [](auto q, auto t, const AffineScores& s) {
-        return needleman_wunsch_affine_score(q, t, s);
-    });
+    def_affine(m, "smith_waterman_affine_score",
+               [](auto q, auto t, const AffineScores& s, auto cell) {
+                   return smith_waterman_affine_score<typename decltype(cell)::type>(q, t, s);
+               });
+    def_affine(m, "needleman_wunsch_affine_score",
+               [](auto q, auto t, const AffineScores& s, auto cell) {
+                   return needleman_wunsch_affine_score<typename decltype(cell)::type>(q, t, s);
+               });
+    def_affine(m, "smith_waterman_affine_score_oracle",
+               [](auto q, auto t, const AffineScores& s, auto) {
+                   return affine_score_oracle<true>(q, t, s);
+               });
+    def_affine(m, "needleman_wunsch_affine_score_oracle",
+               [](auto q, auto t, const AffineScores& s, auto) {
+                   return affine_score_oracle<false>(q, t, s);
+               });
     m.def(
         "lcs_length",
         [](nb::handle a, nb::handle b, unsigned width) {
