@@ -120,6 +120,13 @@ def test_old_kernels_agree_with_the_reference(pair):
     assert old_levenshtein(a, b) == reference.levenshtein(a, b)
 
 
+@settings(max_examples=30)
+@given(a=st.binary(min_size=1, max_size=64), b=st.binary(max_size=70))
+def test_one_word_byte_kernels_agree_with_the_reference(a, b):
+    assert t.indel_distance_bytes_word(a, b) == reference.indel(a, b)
+    assert t.damerau_levenshtein_distance_bytes_word(a, b) == reference.osa(a, b)
+
+
 @pytest.mark.parametrize("form", FORMS)
 @pytest.mark.parametrize("scorer", SCORERS)
 @settings(max_examples=15)

@@ -59,14 +59,14 @@ nb::object affine_engine(const std::string& engine, bool local, nb::handle query
         using Cell = typename decltype(type)::type;
         const auto sc = affine_cells<Cell>(match, mismatch, open, extend);
         if (engine == "score")
-            return nb::int_(local ? affine_profile_score<true>(q, t, sc)
-                                  : affine_profile_score<false>(q, t, sc));
+            return nb::int_(local ? smith_waterman_affine_profile_score(q, t, sc)
+                                  : needleman_wunsch_affine_profile_score(q, t, sc));
         if (engine == "full")
-            return result_tuple(local ? affine_full_cigar<true>(q, t, sc)
-                                      : affine_full_cigar<false>(q, t, sc));
+            return result_tuple(local ? smith_waterman_affine_full_cigar(q, t, sc)
+                                      : needleman_wunsch_affine_full_cigar(q, t, sc));
         if (engine == "banded") {
-            const auto r = local ? affine_banded_cigar<true>(q, t, sc, expected)
-                                 : affine_banded_cigar<false>(q, t, sc, expected);
+            const auto r = local ? smith_waterman_affine_banded_cigar(q, t, sc, expected)
+                                 : needleman_wunsch_affine_banded_cigar(q, t, sc, expected);
             return r ? nb::object(result_tuple(*r)) : nb::none();
         }
         if (engine == "banded_rows") {
@@ -88,6 +88,10 @@ nb::object affine_engine(const std::string& engine, bool local, nb::handle query
             return nb::str(local ? affine_checkpointed_cigar_rows<true>(q, t, sc, K).c_str()
                                  : affine_checkpointed_cigar_rows<false>(q, t, sc, K).c_str());
         }
+        // The default interval goes through the named entry points.
+        if (engine == "checkpointed" && interval == 0)
+            return nb::str(local ? smith_waterman_affine_checkpointed_cigar(q, t, sc).c_str()
+                                 : needleman_wunsch_affine_checkpointed_cigar(q, t, sc).c_str());
         if (engine == "checkpointed")
             return nb::str(local ? affine_checkpointed_cigar<true>(q, t, sc, interval).c_str()
                                  : affine_checkpointed_cigar<false>(q, t, sc, interval).c_str());

@@ -12,7 +12,25 @@ using namespace quendal_seqs::backend_generic;
 
 namespace quendal_seqs::testing {
 
+// The byte road's name is the kernel true_damerau_levenshtein_distance reaches on bytes.
+static_assert(true_damerau_levenshtein_distance_u8 ==
+              &true_damerau_levenshtein_distance<std::uint8_t>);
+
 namespace {
+
+std::span<const std::uint8_t> bytes_of(const nb::bytes& b) {
+    return {reinterpret_cast<const std::uint8_t*>(b.c_str()), b.size()};
+}
+
+// A one-word byte kernel: the query (1 to 64 bytes) fits one mask word.
+template <class Kernel>
+void def_byte_word_kernel(nb::module_& m, const char* name, Kernel kernel) {
+    m.def(name, [kernel](const nb::bytes& query, const nb::bytes& target) {
+        if (query.size() == 0 || query.size() > 64)
+            raise_value_error("query must be 1 to 64 bytes");
+        return kernel(bytes_of(query), bytes_of(target));
+    });
+}
 
 // One kernel at an explicit token width, on two lists of ints.
 template <class Kernel>
@@ -39,6 +57,10 @@ void def_edit_distance_testing(nb::module_& m) {
     def_kernel(m, "damerau_levenshtein_distance_rows",
                [](auto q, auto t) { return damerau_levenshtein_distance_rows(q, t); });
     def_kernel(m, "indel_distance", [](auto q, auto t) { return indel_distance(q, t); });
+    // The one-word byte kernels, for queries of 1 to 64 bytes.
+    def_byte_word_kernel(m, "indel_distance_bytes_word", &indel_distance_bytes_word);
+    def_byte_word_kernel(m, "damerau_levenshtein_distance_bytes_word",
+                         &damerau_levenshtein_distance_bytes_word);
     def_kernel(m, "indel_distance_rows", [](auto q, auto t) { return indel_distance_rows(q, t); });
     def_kernel(m, "true_damerau_levenshtein_distance",
                [](auto q, auto t) { return true_damerau_levenshtein_distance(q, t); });

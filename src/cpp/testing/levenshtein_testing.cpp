@@ -9,6 +9,12 @@ namespace quendal_seqs::testing {
 
 namespace {
 
+// The per-width names are the kernel that levenshtein_distance below reaches at each width.
+static_assert(levenshtein_distance_bytes == &levenshtein_distance<std::uint8_t>);
+static_assert(levenshtein_distance_u16 == &levenshtein_distance<std::uint16_t>);
+static_assert(levenshtein_distance_u32 == &levenshtein_distance<std::uint32_t>);
+static_assert(levenshtein_distance_u64 == &levenshtein_distance<std::uint64_t>);
+
 // A kernel of one token width on two non-empty token lists, given the query's mask block.
 template <class Kernel>
 void def_block_kernel(nb::module_& m, const char* name, Kernel kernel) {
