@@ -86,7 +86,7 @@ std::optional<ProfileCigarResult> affine_banded_cigar_rows(Codes query, Codes ta
         const std::uint8_t q = query[i - 1];
         std::uint8_t* row = D + band.at(i, lo);
         for (std::uint64_t j = lo; j <= hi; ++j) {
-            const Cell s = q == target[j - 1] ? sc.match : sc.mismatch;
+            const Cell s = sc.substitution(q == target[j - 1]);
             row[j - lo] =
                 affine_cell<Local>(hp[j - 1], hp[j], vp[j], hc[j - 1], s, sc, hc[j], vc[j], horz);
             if constexpr (Local) {

@@ -130,7 +130,7 @@ void affine_fill_rows(Codes query, Codes target, const AlignmentScores<Cell>& sc
         Cell* hc = rows.h_cur.data();
         Cell* vc = rows.v_cur.data();
         for (std::uint64_t j = 1; j <= m; ++j) {
-            const Cell s = q == target[j - 1] ? sc.match : sc.mismatch;
+            const Cell s = sc.substitution(q == target[j - 1]);
             const std::uint8_t byte =
                 affine_cell<Local>(hp[j - 1], hp[j], vp[j], hc[j - 1], s, sc, hc[j], vc[j], horz);
             cell(i, j, byte, hc[j]);
