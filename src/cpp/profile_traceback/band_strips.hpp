@@ -77,16 +77,16 @@ inline StripSteps strip_steps(std::uint64_t i1, std::uint64_t rows, std::uint64_
 // readable and writable up to m + lanes; minus infinity outside the band of row `first`); on exit
 // they hold row `last`. Bytes: keep the direction bytes in `out`.
 template <bool Local, bool Saturating, bool Bytes, class Cell>
-void affine_band_strips(Codes query, Codes target, const AffineCellScores<Cell>& sc,
-                        std::uint64_t v, std::uint64_t first, std::uint64_t last, Cell* H, Cell* Vt,
-                        StripBytes& out, StripFinds<Cell>& finds) {
+void affine_band_strips(Codes query, Codes target, const AlignmentScores<Cell>& sc, std::uint64_t v,
+                        std::uint64_t first, std::uint64_t last, Cell* H, Cell* Vt, StripBytes& out,
+                        StripFinds<Cell>& finds) {
     using W = band_detail::V<Cell>;
     using Token = typename W::Token;
     constexpr std::uint64_t L = W::lanes;
     const std::uint64_t m = target.size();
     std::vector<Token> rev(m + 2 * L, 0);
     std::reverse_copy(target.begin(), target.end(), rev.begin() + static_cast<std::ptrdiff_t>(L));
-    const __m128i minus_infinity = W::splat(W::to_lane(CellTraits<Cell>::minus_infinity));
+    const __m128i minus_infinity = W::splat(W::to_lane(backend_generic::minus_infinity<Cell>));
     const __m128i open = W::splat(sc.gap_open), extend = W::splat(sc.gap_extend),
                   negated_open = W::splat(static_cast<Cell>(-sc.gap_open)),
                   negated_extend = W::splat(static_cast<Cell>(-sc.gap_extend)),
@@ -124,8 +124,8 @@ void affine_band_strips(Codes query, Codes target, const AffineCellScores<Cell>&
         Cell column0_lanes[L];
         for (std::uint64_t r = 0; r < L; ++r)
             column0_lanes[r] =
-                W::to_lane(r < rows && i1 + r <= v ? (Local ? Cell{0} : border_gap(i1 + r, sc))
-                                                   : CellTraits<Cell>::minus_infinity);
+                W::to_lane(r < rows && i1 + r <= v ? border<Local>(i1 + r, sc)
+                                                   : backend_generic::minus_infinity<Cell>);
         const __m128i column0 = W::load(column0_lanes);
         std::uint8_t* D = nullptr;
         if constexpr (Bytes)

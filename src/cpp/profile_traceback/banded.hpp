@@ -42,9 +42,9 @@ struct BandBytes {
 // store of the direction bytes, BandBytes's interface.
 template <bool Local, class Bytes = BandBytes, class Cell>
 std::optional<ProfileCigarResult> affine_banded_cigar_rows(Codes query, Codes target,
-                                                           const AffineCellScores<Cell>& sc,
+                                                           const AlignmentScores<Cell>& sc,
                                                            std::int64_t expected) {
-    constexpr Cell minus_infinity = CellTraits<Cell>::minus_infinity;
+    constexpr Cell minus_infinity = backend_generic::minus_infinity<Cell>;
     const std::uint64_t n = query.size(), m = target.size();
     if (Local && expected <= 0)
         return ProfileCigarResult{};
@@ -56,7 +56,7 @@ std::optional<ProfileCigarResult> affine_banded_cigar_rows(Codes query, Codes ta
     const Bytes band(n, m, v);
     std::uint8_t* D = band.bytes.get();
     for (std::uint64_t j = 0; j <= std::min(v, m); ++j) {
-        rows.h_prev[j] = Local || j == 0 ? Cell{0} : border_gap(j, sc);
+        rows.h_prev[j] = border<Local>(j, sc);
         D[band.at(0, j)] = row0_byte<Local>(j);
     }
     Cell best = 0;
@@ -71,7 +71,7 @@ std::optional<ProfileCigarResult> affine_banded_cigar_rows(Codes query, Codes ta
             lo = 1;
             std::fill(hc, hc + std::min(hi + 1, m) + 1, minus_infinity);
             std::fill(vc, vc + std::min(hi + 1, m) + 1, minus_infinity);
-            hc[0] = Local ? Cell{0} : border_gap(i, sc);
+            hc[0] = border<Local>(i, sc);
             D[band.at(i, 0)] = column0_byte<Local>(i);
         } else {
             lo = i - v;
@@ -86,7 +86,7 @@ std::optional<ProfileCigarResult> affine_banded_cigar_rows(Codes query, Codes ta
         const std::uint8_t q = query[i - 1];
         std::uint8_t* row = D + band.at(i, lo);
         for (std::uint64_t j = lo; j <= hi; ++j) {
-            const Cell s = q == target[j - 1] ? sc.match : sc.mismatch;
+            const Cell s = sc.substitution(q == target[j - 1]);
             row[j - lo] =
                 affine_cell<Local>(hp[j - 1], hp[j], vp[j], hc[j - 1], s, sc, hc[j], vc[j], horz);
             if constexpr (Local) {
@@ -128,16 +128,16 @@ std::optional<ProfileCigarResult> affine_banded_cigar_rows(Codes query, Codes ta
 // The same band through the vector strips; v < max(n, m), and a local `expected` is positive.
 template <bool Local, class Cell>
 std::optional<ProfileCigarResult>
-affine_banded_cigar_strips(Codes query, Codes target, const AffineCellScores<Cell>& sc,
+affine_banded_cigar_strips(Codes query, Codes target, const AlignmentScores<Cell>& sc,
                            std::int64_t expected, std::uint64_t v) {
     using W = backend_generic::detail::SseCells<Cell>;
-    constexpr Cell minus_infinity = CellTraits<Cell>::minus_infinity;
+    constexpr Cell minus_infinity = backend_generic::minus_infinity<Cell>;
     const std::uint64_t n = query.size(), m = target.size();
     if (expected > std::numeric_limits<Cell>::max() || expected <= minus_infinity)
         return std::nullopt; // no cell holds it
     std::vector<Cell> H(m + W::lanes + 1, W::to_lane(minus_infinity)), Vt(H);
     for (std::uint64_t j = 0; j <= std::min(v, m); ++j)
-        H[j] = W::to_lane(Local || j == 0 ? Cell{0} : border_gap(j, sc));
+        H[j] = W::to_lane(border<Local>(j, sc));
     StripBytes bytes;
     StripFinds<Cell> finds;
     finds.seek = Local;
@@ -184,7 +184,7 @@ affine_banded_cigar_strips(Codes query, Codes target, const AffineCellScores<Cel
 // The vector strips for 8- and 16-bit cells, the rows otherwise.
 template <bool Local, class Cell>
 std::optional<ProfileCigarResult> affine_banded_cigar(Codes query, Codes target,
-                                                      const AffineCellScores<Cell>& sc,
+                                                      const AlignmentScores<Cell>& sc,
                                                       std::int64_t expected) {
 #if defined(__SSE2__)
     if constexpr (backend_generic::detail::SseCells<Cell>::supported) {
@@ -201,7 +201,7 @@ std::optional<ProfileCigarResult> affine_banded_cigar(Codes query, Codes target,
 
 // Score pass unless the optimal score is known, then the band, then the full traceback.
 template <bool Local, class Cell>
-ProfileCigarResult affine_profile_cigar(Codes query, Codes target, const AffineCellScores<Cell>& sc,
+ProfileCigarResult affine_profile_cigar(Codes query, Codes target, const AlignmentScores<Cell>& sc,
                                         std::int64_t expected, bool known) {
     if (!known)
         expected = affine_profile_score<Local>(query, target, sc);
@@ -212,13 +212,13 @@ ProfileCigarResult affine_profile_cigar(Codes query, Codes target, const AffineC
 
 template <class Cell>
 inline std::optional<ProfileCigarResult>
-smith_waterman_affine_banded_cigar(Codes q, Codes t, const AffineCellScores<Cell>& sc,
+smith_waterman_affine_banded_cigar(Codes q, Codes t, const AlignmentScores<Cell>& sc,
                                    std::int64_t expected) {
     return affine_banded_cigar<true>(q, t, sc, expected);
 }
 template <class Cell>
 inline std::optional<ProfileCigarResult>
-needleman_wunsch_affine_banded_cigar(Codes q, Codes t, const AffineCellScores<Cell>& sc,
+needleman_wunsch_affine_banded_cigar(Codes q, Codes t, const AlignmentScores<Cell>& sc,
                                      std::int64_t expected) {
     return affine_banded_cigar<false>(q, t, sc, expected);
 }

@@ -72,7 +72,7 @@ struct ScoredCell {
 
 template <bool Local, class Cell>
 ScoredCell<Cell> affine_checkpoint_forward(Codes query, Codes target,
-                                           const AffineCellScores<Cell>& sc,
+                                           const AlignmentScores<Cell>& sc,
                                            AffineCheckpoints<Cell>& store) {
     const std::uint64_t n = query.size(), m = target.size(), K = store.interval;
     AffineRows<Cell> rows(m);
@@ -98,7 +98,7 @@ ScoredCell<Cell> affine_checkpoint_forward(Codes query, Codes target,
 // The rows, for every cell width; K rows a block.
 template <bool Local, class Cell>
 std::string affine_checkpointed_cigar_rows(Codes query, Codes target,
-                                           const AffineCellScores<Cell>& sc, std::uint64_t K) {
+                                           const AlignmentScores<Cell>& sc, std::uint64_t K) {
     const std::uint64_t n = query.size(), m = target.size(), stride = m + 1;
     if (Local && (n == 0 || m == 0))
         return {};
@@ -144,13 +144,13 @@ std::string affine_checkpointed_cigar_rows(Codes query, Codes target,
 // final value.
 template <bool Local, class Cell>
 std::string affine_checkpointed_cigar_strips(Codes query, Codes target,
-                                             const AffineCellScores<Cell>& sc,
+                                             const AlignmentScores<Cell>& sc,
                                              std::uint64_t interval) {
     using W = backend_generic::detail::SseCells<Cell>;
     const std::uint64_t n = query.size(), m = target.size(), v = n + m + W::lanes;
     const std::uint64_t K = (interval + W::lanes - 1) / W::lanes * W::lanes;
     const bool saturating = sc.gap_open <= 0 && sc.gap_extend <= 0;
-    std::vector<Cell> H(m + W::lanes + 1, W::to_lane(CellTraits<Cell>::minus_infinity)), Vt(H);
+    std::vector<Cell> H(m + W::lanes + 1, W::to_lane(minus_infinity<Cell>)), Vt(H);
     // Columns 0..columns of the block from row `first`: no cell depends on a column to its right.
     const auto fill = [&](auto bytes, std::uint64_t first, std::uint64_t columns, StripBytes& out,
                           StripFinds<Cell>& finds) {
@@ -166,7 +166,7 @@ std::string affine_checkpointed_cigar_strips(Codes query, Codes target,
     };
     AffineCheckpoints<Cell> store(n, m, K);
     for (std::uint64_t j = 0; j <= m; ++j)
-        H[j] = W::to_lane(Local || j == 0 ? Cell{0} : border_gap(j, sc));
+        H[j] = W::to_lane(border<Local>(j, sc));
     store.save(0, H, Vt);
     Cell best = 0;
     std::uint64_t end_block = 0;
@@ -231,7 +231,7 @@ std::string affine_checkpointed_cigar_strips(Codes query, Codes target,
 
 // interval: K, 0 for checkpoint_interval's. Vector strips for 8- and 16-bit cells.
 template <bool Local, class Cell>
-std::string affine_checkpointed_cigar(Codes query, Codes target, const AffineCellScores<Cell>& sc,
+std::string affine_checkpointed_cigar(Codes query, Codes target, const AlignmentScores<Cell>& sc,
                                       std::uint64_t interval = 0) {
     const std::uint64_t K =
         interval != 0 ? interval : checkpoint_interval(query.size(), target.size(), sizeof(Cell));
@@ -245,12 +245,12 @@ std::string affine_checkpointed_cigar(Codes query, Codes target, const AffineCel
 
 template <class Cell>
 inline std::string smith_waterman_affine_checkpointed_cigar(Codes q, Codes t,
-                                                            const AffineCellScores<Cell>& sc) {
+                                                            const AlignmentScores<Cell>& sc) {
     return affine_checkpointed_cigar<true>(q, t, sc);
 }
 template <class Cell>
 inline std::string needleman_wunsch_affine_checkpointed_cigar(Codes q, Codes t,
-                                                              const AffineCellScores<Cell>& sc) {
+                                                              const AlignmentScores<Cell>& sc) {
     return affine_checkpointed_cigar<false>(q, t, sc);
 }
 

@@ -17,9 +17,11 @@
 
 namespace quendal_seqs::profile_traceback {
 
+// The bindings' linear scores: one gap score, opening and extending alike.
 template <class Cell>
-struct LinearCellScores {
-    Cell match, mismatch, gap;
+struct LinearCellScores : AlignmentScores<Cell> {
+    LinearCellScores(Cell match, Cell mismatch, Cell gap)
+        : AlignmentScores<Cell>{match, mismatch, gap, gap} {}
 };
 
 // A borrowed stretch of codes, read first to last or (reversed) last to first.
@@ -51,20 +53,17 @@ inline SequenceWindow whole(Codes codes) { return {codes.data(), 0, codes.size()
 template <class Cell>
 inline void linear_global_row(const std::vector<Cell>& prev, std::vector<Cell>& cur,
                               std::uint64_t r, std::uint8_t a, const std::vector<std::uint8_t>& b,
-                              const LinearCellScores<Cell>& sc) {
-    cur[0] = static_cast<Cell>(static_cast<Cell>(r) * sc.gap);
-    for (std::uint64_t k = 1; k <= b.size(); ++k) {
-        const Cell diag = static_cast<Cell>(prev[k - 1] + (a == b[k - 1] ? sc.match : sc.mismatch));
-        const Cell up = static_cast<Cell>(prev[k] + sc.gap);
-        const Cell left = static_cast<Cell>(cur[k - 1] + sc.gap);
-        cur[k] = std::max({diag, up, left});
-    }
+                              const AlignmentScores<Cell>& sc) {
+    cur[0] = border<false>(r, sc);
+    for (std::uint64_t k = 1; k <= b.size(); ++k)
+        cur[k] = linear_cell<false>(prev[k - 1], prev[k], cur[k - 1],
+                                    sc.substitution(a == b[k - 1]), sc.gap_open);
 }
 
 template <class Cell>
-inline void linear_global_row0(std::vector<Cell>& row, const LinearCellScores<Cell>& sc) {
+inline void linear_global_row0(std::vector<Cell>& row, const AlignmentScores<Cell>& sc) {
     for (std::uint64_t k = 0; k < row.size(); ++k)
-        row[k] = static_cast<Cell>(static_cast<Cell>(k) * sc.gap);
+        row[k] = border<false>(k, sc);
 }
 
 // The walk from (i, j), end-first, calling step(op) once per alignment step; code(i, j) is the
@@ -99,7 +98,7 @@ void linear_walk(SequenceWindow A, SequenceWindow B, std::uint64_t i, std::uint6
 // first maximum in row-major order; global: the last cell) and the walk. Returns false when the
 // local best is 0.
 template <bool Local, class Cell, class Step>
-bool linear_full_walk(SequenceWindow A, SequenceWindow B, const LinearCellScores<Cell>& sc,
+bool linear_full_walk(SequenceWindow A, SequenceWindow B, const AlignmentScores<Cell>& sc,
                       Step&& step) {
     const std::uint64_t n = A.size(), m = B.size(), stride = m + 1;
     std::vector<Cell> prev(m + 1), cur(m + 1);
@@ -107,17 +106,17 @@ bool linear_full_walk(SequenceWindow A, SequenceWindow B, const LinearCellScores
     const auto dirs = direction_matrix(n, m);
     std::uint8_t* D = dirs.get();
     for (std::uint64_t k = 1; k <= m; ++k)
-        prev[k] = Local ? Cell{0} : static_cast<Cell>(static_cast<Cell>(k) * sc.gap);
+        prev[k] = border<Local>(k, sc);
     Cell best = 0;
     std::uint64_t end_i = Local ? 0 : n, end_j = Local ? 0 : m;
     for (std::uint64_t i = 1; i <= n; ++i) {
-        cur[0] = Local ? Cell{0} : static_cast<Cell>(static_cast<Cell>(i) * sc.gap);
+        cur[0] = border<Local>(i, sc);
         const std::uint8_t a = A[i];
         for (std::uint64_t j = 1; j <= m; ++j) {
-            const Cell s = a == b[j - 1] ? sc.match : sc.mismatch;
-            D[i * stride + j] = choose_h<Local>(static_cast<Cell>(prev[j - 1] + s),
-                                                static_cast<Cell>(prev[j] + sc.gap),
-                                                static_cast<Cell>(cur[j - 1] + sc.gap), cur[j]);
+            const Cell s = sc.substitution(a == b[j - 1]);
+            D[i * stride + j] = choose_h<Local>(
+                static_cast<Cell>(prev[j - 1] + s), static_cast<Cell>(prev[j] + sc.gap_open),
+                static_cast<Cell>(cur[j - 1] + sc.gap_open), cur[j]);
             if constexpr (Local) {
                 if (cur[j] > best) {
                     best = cur[j];
@@ -139,7 +138,7 @@ bool linear_full_walk(SequenceWindow A, SequenceWindow B, const LinearCellScores
 // Local rows first+1..last over prev = H(first, 0..m); best moves only to a strictly greater
 // cell, so it ends at the first maximum in row-major order.
 template <class Cell>
-void smith_waterman_linear_rows(Codes query, Codes target, const LinearCellScores<Cell>& sc,
+void smith_waterman_linear_rows(Codes query, Codes target, const AlignmentScores<Cell>& sc,
                                 std::uint64_t first, std::uint64_t last, std::vector<Cell>& prev,
                                 ScoredCell<Cell>& best) {
     const std::uint64_t m = target.size();
@@ -148,11 +147,8 @@ void smith_waterman_linear_rows(Codes query, Codes target, const LinearCellScore
         cur[0] = 0;
         const std::uint8_t a = query[i - 1];
         for (std::uint64_t j = 1; j <= m; ++j) {
-            const Cell diag =
-                static_cast<Cell>(prev[j - 1] + (a == target[j - 1] ? sc.match : sc.mismatch));
-            const Cell up = static_cast<Cell>(prev[j] + sc.gap);
-            const Cell left = static_cast<Cell>(cur[j - 1] + sc.gap);
-            const Cell value = std::max({Cell{0}, diag, up, left});
+            const Cell value = linear_cell<true>(prev[j - 1], prev[j], cur[j - 1],
+                                                 sc.substitution(a == target[j - 1]), sc.gap_open);
             cur[j] = value;
             if (value > best.score)
                 best = {value, i, j};
@@ -168,8 +164,7 @@ void smith_waterman_linear_rows(Codes query, Codes target, const LinearCellScore
 // group before it, then rescan that group cell by cell.
 template <bool Directions, class Cell>
 ScoredCell<Cell> linear_local_best_end_strips(Codes query, Codes target,
-                                              const LinearCellScores<Cell>& sc,
-                                              std::uint8_t* dirs) {
+                                              const AlignmentScores<Cell>& sc, std::uint8_t* dirs) {
     using V = backend_generic::detail::SseCells<Cell>;
     const std::uint64_t n = query.size(), m = target.size();
     std::vector<Cell> row, above, winner_above;
@@ -190,8 +185,8 @@ ScoredCell<Cell> linear_local_best_end_strips(Codes query, Codes target,
         return true;
     };
     backend_generic::detail::linear_strips<true, true, Directions>(
-        query, m, [&](std::uint64_t k) { return target[k - 1]; }, sc.match, sc.mismatch, sc.gap,
-        row, between, dirs);
+        query, m, [&](std::uint64_t k) { return target[k - 1]; }, sc.match, sc.mismatch,
+        sc.gap_open, row, between, dirs);
     if (best <= 0)
         return {};
     for (Cell& x : winner_above)
@@ -204,7 +199,7 @@ ScoredCell<Cell> linear_local_best_end_strips(Codes query, Codes target,
 #endif
 
 template <bool Local, class Cell>
-std::string linear_profile_cigar_full(Codes query, Codes target, const LinearCellScores<Cell>& sc) {
+std::string linear_profile_cigar_full(Codes query, Codes target, const AlignmentScores<Cell>& sc) {
     RunList runs = make_op_run_list();
     const auto push = [&](char op) { push_op_run(runs, op); };
 #if defined(__SSE2__)
@@ -229,7 +224,7 @@ std::string linear_profile_cigar_full(Codes query, Codes target, const LinearCel
                 std::vector<Cell> row;
                 backend_generic::detail::linear_strips<false, false, true>(
                     query, m, [&](std::uint64_t k) { return target[k - 1]; }, sc.match, sc.mismatch,
-                    sc.gap, row, backend_generic::detail::no_strip_hook{}, dirs.get());
+                    sc.gap_open, row, backend_generic::detail::no_strip_hook{}, dirs.get());
             }
             const std::uint8_t* D = dirs.get();
             linear_walk<Local>(
@@ -250,7 +245,7 @@ std::string linear_profile_cigar_full(Codes query, Codes target, const LinearCel
 // The last row of the global scores of A (rows) against B (columns), into `out`.
 template <class Cell>
 void needleman_wunsch_linear_last_row(SequenceWindow A, SequenceWindow B,
-                                      const LinearCellScores<Cell>& sc, std::vector<Cell>& out) {
+                                      const AlignmentScores<Cell>& sc, std::vector<Cell>& out) {
 #if defined(__SSE2__)
     if constexpr (backend_generic::detail::SseCells<Cell>::supported) {
         using V = backend_generic::detail::SseCells<Cell>;
@@ -258,7 +253,7 @@ void needleman_wunsch_linear_last_row(SequenceWindow A, SequenceWindow B,
         const std::uint64_t m = B.size();
         backend_generic::detail::linear_strips<false>(
             std::span<const std::uint8_t>(a), m, [&](std::uint64_t k) { return B[k]; }, sc.match,
-            sc.mismatch, sc.gap, out, backend_generic::detail::no_strip_hook{});
+            sc.mismatch, sc.gap_open, out, backend_generic::detail::no_strip_hook{});
         out.resize(m + 1);
         for (Cell& x : out)
             x = V::from_lane(x);
@@ -280,7 +275,7 @@ void needleman_wunsch_linear_last_row(SequenceWindow A, SequenceWindow B,
 // A full-matrix global alignment of two non-empty windows, first step first.
 template <class Cell>
 std::string linear_window_traceback(SequenceWindow A, SequenceWindow B,
-                                    const LinearCellScores<Cell>& sc) {
+                                    const AlignmentScores<Cell>& sc) {
     std::string ops;
     ops.reserve(A.size() + B.size());
     linear_full_walk<false>(A, B, sc, [&](char op) { ops.push_back(op); });
@@ -290,7 +285,7 @@ std::string linear_window_traceback(SequenceWindow A, SequenceWindow B,
 
 // Appends the operations of an optimal global alignment of A against B (forward windows).
 template <class Cell>
-void hirschberg_linear_ops(SequenceWindow A, SequenceWindow B, const LinearCellScores<Cell>& sc,
+void hirschberg_linear_ops(SequenceWindow A, SequenceWindow B, const AlignmentScores<Cell>& sc,
                            std::string& ops) {
     if (A.size() == 0) {
         ops.append(B.size(), 'I');
@@ -326,7 +321,7 @@ void hirschberg_linear_ops(SequenceWindow A, SequenceWindow B, const LinearCellS
 
 template <class Cell>
 std::string smith_waterman_linear_profile_cigar(Codes query, Codes target,
-                                                const LinearCellScores<Cell>& sc) {
+                                                const AlignmentScores<Cell>& sc) {
     return linear_profile_cigar_full<true>(query, target, sc);
 }
 
@@ -335,7 +330,7 @@ inline constexpr std::uint64_t linear_full_matrix_cells = std::uint64_t{1} << 24
 
 template <class Cell>
 std::string needleman_wunsch_linear_profile_cigar(Codes query, Codes target,
-                                                  const LinearCellScores<Cell>& sc) {
+                                                  const AlignmentScores<Cell>& sc) {
     const std::uint64_t n = query.size(), m = target.size();
     if (n * m < linear_full_matrix_cells)
         return linear_profile_cigar_full<false>(query, target, sc);

@@ -4,6 +4,8 @@
 // which keeps every real value within +-(max - 1): the minimum stands only for minus infinity.
 #pragma once
 
+#include "alignment/directions.hpp"
+#include "alignment/gap_model.hpp"
 #include "alignment/sse_cells.hpp"
 #include "profile_traceback/runs.hpp"
 
@@ -21,27 +23,22 @@ namespace quendal_seqs::profile_traceback {
 
 using Codes = std::span<const std::uint8_t>;
 
-template <class Cell>
-struct CellTraits {
-    static constexpr Cell minus_infinity = std::numeric_limits<Cell>::min();
-};
+using backend_generic::AlignmentScores;
+using backend_generic::border;
+using backend_generic::extend;
+using backend_generic::linear_cell;
+using backend_generic::minus_infinity;
+using backend_generic::detail::dir_code_mask;
+using backend_generic::detail::dir_diagonal;
+using backend_generic::detail::dir_horizontal;
+using backend_generic::detail::dir_horz_extend;
+using backend_generic::detail::dir_stop;
+using backend_generic::detail::dir_vert_extend;
+using backend_generic::detail::dir_vertical;
 
-// Minus infinity is never extended.
+// The bindings' name for the scores of an affine kernel.
 template <class Cell>
-inline Cell extend(Cell base, Cell score) {
-    return base == CellTraits<Cell>::minus_infinity ? base : static_cast<Cell>(base + score);
-}
-
-template <class Cell>
-struct AffineCellScores {
-    Cell match, mismatch, gap_open, gap_extend;
-};
-
-// Direction byte: bits 0-1 the code (0 stop, 1 diagonal, 2 vertical: H came from Vert, 3
-// horizontal: H came from Horz); bit value 4: Vert came by extension; bit value 8: Horz came by
-// extension. A tie with opening (two minus infinities included) counts as extension.
-inline constexpr std::uint8_t dir_stop = 0, dir_diagonal = 1, dir_vertical = 2, dir_horizontal = 3,
-                              dir_code_mask = 3, dir_vert_extend = 4, dir_horz_extend = 8;
+using AffineCellScores = AlignmentScores<Cell>;
 
 // H from its three candidates with the code that names the winner: ties go to the diagonal, then
 // the vertical candidate ("D"), then the horizontal one ("I"); a local value <= 0 is 0, code 0.
@@ -68,7 +65,7 @@ inline std::uint8_t choose_h(Cell diag, Cell vertical, Cell horizontal, Cell& h)
 // horz = Horz(i, j); returns the direction byte.
 template <bool Local, class Cell>
 inline std::uint8_t affine_cell(Cell h_diag, Cell h_up, Cell vert_up, Cell h_left, Cell s,
-                                const AffineCellScores<Cell>& sc, Cell& h, Cell& vert, Cell& horz) {
+                                const AlignmentScores<Cell>& sc, Cell& h, Cell& vert, Cell& horz) {
     const Cell open_v = extend(h_up, sc.gap_open), ext_v = extend(vert_up, sc.gap_extend);
     const Cell open_h = extend(h_left, sc.gap_open), ext_h = extend(horz, sc.gap_extend);
     vert = ext_v >= open_v ? ext_v : open_v;
@@ -78,11 +75,6 @@ inline std::uint8_t affine_cell(Cell h_diag, Cell h_up, Cell vert_up, Cell h_lef
                                      (ext_h >= open_h ? dir_horz_extend : 0));
 }
 
-// Global borders: a gap of k >= 1 tokens along row 0 or column 0.
-template <class Cell>
-inline Cell border_gap(std::uint64_t k, const AffineCellScores<Cell>& sc) {
-    return static_cast<Cell>(sc.gap_open + static_cast<Cell>(k - 1) * sc.gap_extend);
-}
 // Border direction bytes: all 0 in a local matrix; a global one has horizontal steps along row 0
 // and vertical ones down column 0, by extension after the first.
 template <bool Local>
@@ -104,10 +96,8 @@ template <class Cell>
 struct AffineRows {
     std::vector<Cell> h_prev, h_cur, v_prev, v_cur;
     explicit AffineRows(std::uint64_t m)
-        : h_prev(m + 1, CellTraits<Cell>::minus_infinity),
-          h_cur(m + 1, CellTraits<Cell>::minus_infinity),
-          v_prev(m + 1, CellTraits<Cell>::minus_infinity),
-          v_cur(m + 1, CellTraits<Cell>::minus_infinity) {}
+        : h_prev(m + 1, minus_infinity<Cell>), h_cur(m + 1, minus_infinity<Cell>),
+          v_prev(m + 1, minus_infinity<Cell>), v_cur(m + 1, minus_infinity<Cell>) {}
     void swap() {
         h_prev.swap(h_cur);
         v_prev.swap(v_cur);
@@ -116,31 +106,31 @@ struct AffineRows {
 
 // Row 0 of H and Vert (Vert is minus infinity there).
 template <bool Local, class Cell>
-void set_row0(AffineRows<Cell>& rows, std::uint64_t m, const AffineCellScores<Cell>& sc) {
+void set_row0(AffineRows<Cell>& rows, std::uint64_t m, const AlignmentScores<Cell>& sc) {
     rows.h_prev[0] = 0;
     for (std::uint64_t j = 1; j <= m; ++j)
-        rows.h_prev[j] = Local ? Cell{0} : border_gap(j, sc);
+        rows.h_prev[j] = border<Local>(j, sc);
 }
 
 // Rows i = first..last by the cell rule, from the previous row in `rows`; row_start(i, h0, v0)
 // supplies column 0, and cell(i, j, byte, h) sees every computed cell. On exit the previous
 // row of `rows` is row `last`.
 template <bool Local, class Cell, class OnCell>
-void affine_fill_rows(Codes query, Codes target, const AffineCellScores<Cell>& sc,
+void affine_fill_rows(Codes query, Codes target, const AlignmentScores<Cell>& sc,
                       AffineRows<Cell>& rows, std::uint64_t first, std::uint64_t last,
                       OnCell&& cell) {
     const std::uint64_t m = target.size();
     for (std::uint64_t i = first; i <= last; ++i) {
-        rows.h_cur[0] = Local ? Cell{0} : border_gap(i, sc);
-        rows.v_cur[0] = Local ? CellTraits<Cell>::minus_infinity : rows.h_cur[0];
-        Cell horz = CellTraits<Cell>::minus_infinity;
+        rows.h_cur[0] = border<Local>(i, sc);
+        rows.v_cur[0] = Local ? minus_infinity<Cell> : rows.h_cur[0];
+        Cell horz = minus_infinity<Cell>;
         const std::uint8_t q = query[i - 1];
         const Cell* hp = rows.h_prev.data();
         const Cell* vp = rows.v_prev.data();
         Cell* hc = rows.h_cur.data();
         Cell* vc = rows.v_cur.data();
         for (std::uint64_t j = 1; j <= m; ++j) {
-            const Cell s = q == target[j - 1] ? sc.match : sc.mismatch;
+            const Cell s = sc.substitution(q == target[j - 1]);
             const std::uint8_t byte =
                 affine_cell<Local>(hp[j - 1], hp[j], vp[j], hc[j - 1], s, sc, hc[j], vc[j], horz);
             cell(i, j, byte, hc[j]);
@@ -184,7 +174,7 @@ template <bool Local, class Cell>
 [[gnu::flatten]] void
 affine_strip(const std::uint8_t* q, std::size_t rows,
              const typename backend_generic::detail::SseCells<Cell>::Token* rev, std::size_t m,
-             Cell* H, Cell* E, Cell first_row_border, const AffineCellScores<Cell>& sc,
+             Cell* H, Cell* E, Cell first_row_border, const AlignmentScores<Cell>& sc,
              __m128i& best_so_far) {
     using V = backend_generic::detail::SseCells<Cell>;
     constexpr std::size_t L = V::lanes;
@@ -203,7 +193,7 @@ affine_strip(const std::uint8_t* q, std::size_t rows,
     const Cell corner = H[0];
     H[0] = column0_lanes[rows - 1];
     const __m128i column0 = V::load(column0_lanes);
-    const __m128i minus_infinity = V::splat(V::to_lane(CellTraits<Cell>::minus_infinity));
+    const __m128i minus_infinity = V::splat(V::to_lane(backend_generic::minus_infinity<Cell>));
     const __m128i open = V::splat(sc.gap_open), extend = V::splat(sc.gap_extend),
                   mismatch = V::splat(sc.mismatch),
                   delta = V::splat(static_cast<Cell>(sc.match - sc.mismatch)),
@@ -253,22 +243,21 @@ struct NoStripSink {
 // n, m >= 1. After each strip, after_strip(rows done, H, E, best) sees H and E = Vert +
 // gap_extend of its last row in lane form, and the lanes' best so far.
 template <bool Local, class Cell, class AfterStrip = NoStripSink>
-std::int64_t affine_score_strips(Codes query, Codes target, const AffineCellScores<Cell>& sc,
+std::int64_t affine_score_strips(Codes query, Codes target, const AlignmentScores<Cell>& sc,
                                  AfterStrip&& after_strip = {}) {
     using V = backend_generic::detail::SseCells<Cell>;
     constexpr std::size_t L = V::lanes;
     const std::size_t n = query.size(), m = target.size();
-    std::vector<Cell> H(m + L, V::to_lane(0)),
-        E(m + L, V::to_lane(CellTraits<Cell>::minus_infinity));
+    std::vector<Cell> H(m + L, V::to_lane(0)), E(m + L, V::to_lane(minus_infinity<Cell>));
     if constexpr (!Local)
         for (std::size_t j = 1; j <= m; ++j)
-            H[j] = V::to_lane(border_gap(j, sc));
+            H[j] = V::to_lane(border<false>(j, sc));
     std::vector<typename V::Token> rev(m + 2 * L, 0);
     std::reverse_copy(target.begin(), target.end(), rev.begin() + L);
     __m128i best = V::splat(V::to_lane(0));
     for (std::size_t i = 0; i < n; i += L) {
         affine_strip<Local>(query.data() + i, std::min(L, n - i), rev.data(), m, H.data(), E.data(),
-                            Local ? Cell{0} : border_gap(i + 1, sc), sc, best);
+                            border<Local>(i + 1, sc), sc, best);
         after_strip(std::min(i + L, n), H, E, best);
     }
     if constexpr (Local)
@@ -281,7 +270,7 @@ std::int64_t affine_score_strips(Codes query, Codes target, const AffineCellScor
 // The optimal score only, no direction bytes: vector strips for 8- and 16-bit cells, four
 // rolling rows otherwise.
 template <bool Local, class Cell>
-std::int64_t affine_profile_score(Codes query, Codes target, const AffineCellScores<Cell>& sc) {
+std::int64_t affine_profile_score(Codes query, Codes target, const AlignmentScores<Cell>& sc) {
     const std::uint64_t n = query.size(), m = target.size();
     if (Local && (n == 0 || m == 0))
         return 0;
@@ -374,7 +363,7 @@ inline std::unique_ptr<std::uint8_t[]> direction_matrix(std::uint64_t n, std::ui
 // Every cell with its direction byte, then the walk from the end cell: local, the first maximum
 // in row-major order; global, (n, m).
 template <bool Local, class Cell>
-ProfileCigarResult affine_full_cigar(Codes query, Codes target, const AffineCellScores<Cell>& sc) {
+ProfileCigarResult affine_full_cigar(Codes query, Codes target, const AlignmentScores<Cell>& sc) {
     const std::uint64_t n = query.size(), m = target.size(), stride = m + 1;
     ProfileCigarResult result;
     if (Local && (n == 0 || m == 0))
@@ -424,22 +413,22 @@ ProfileCigarResult affine_full_cigar(Codes query, Codes target, const AffineCell
 
 template <class Cell>
 inline std::int64_t smith_waterman_affine_profile_score(Codes q, Codes t,
-                                                        const AffineCellScores<Cell>& sc) {
+                                                        const AlignmentScores<Cell>& sc) {
     return affine_profile_score<true>(q, t, sc);
 }
 template <class Cell>
 inline std::int64_t needleman_wunsch_affine_profile_score(Codes q, Codes t,
-                                                          const AffineCellScores<Cell>& sc) {
+                                                          const AlignmentScores<Cell>& sc) {
     return affine_profile_score<false>(q, t, sc);
 }
 template <class Cell>
 inline ProfileCigarResult smith_waterman_affine_full_cigar(Codes q, Codes t,
-                                                           const AffineCellScores<Cell>& sc) {
+                                                           const AlignmentScores<Cell>& sc) {
     return affine_full_cigar<true>(q, t, sc);
 }
 template <class Cell>
 inline ProfileCigarResult needleman_wunsch_affine_full_cigar(Codes q, Codes t,
-                                                             const AffineCellScores<Cell>& sc) {
+                                                             const AlignmentScores<Cell>& sc) {
     return affine_full_cigar<false>(q, t, sc);
 }
 

@@ -20,7 +20,7 @@ namespace quendal_seqs::profile_traceback {
 // no cell rises above 0.
 template <class Cell>
 ScoredCell<Cell> smith_waterman_linear_best_end(Codes query, Codes target,
-                                                const LinearCellScores<Cell>& sc) {
+                                                const AlignmentScores<Cell>& sc) {
     const std::uint64_t n = query.size(), m = target.size();
     ScoredCell<Cell> best;
     if (n == 0)
@@ -44,7 +44,7 @@ struct LocalStartSpan {
 // reaches d, and among those the shortest target piece.
 template <class Cell>
 LocalStartSpan smith_waterman_linear_find_start(SequenceWindow A, SequenceWindow B, Cell d,
-                                                const LinearCellScores<Cell>& sc) {
+                                                const AlignmentScores<Cell>& sc) {
     const std::uint64_t m = B.size();
     std::vector<Cell> prev(m + 1), cur(m + 1);
     linear_global_row0(prev, sc);
@@ -71,7 +71,7 @@ LocalStartSpan smith_waterman_linear_find_start(SequenceWindow A, SequenceWindow
         };
         backend_generic::detail::linear_strips<false, true>(
             std::span<const std::uint8_t>(a), m, [&](std::uint64_t k) { return b[k - 1]; },
-            sc.match, sc.mismatch, sc.gap, row, between);
+            sc.match, sc.mismatch, sc.gap_open, row, between);
         if (!reached)
             return {};
     }
@@ -90,7 +90,7 @@ LocalStartSpan smith_waterman_linear_find_start(SequenceWindow A, SequenceWindow
 // the full-matrix route).
 template <class Cell>
 std::optional<std::string> smith_waterman_trade_cigar(Codes query, Codes target,
-                                                      const LinearCellScores<Cell>& sc) {
+                                                      const AlignmentScores<Cell>& sc) {
     const std::uint64_t n = query.size(), m = target.size();
     if (n == 0 || m == 0)
         return std::string();

@@ -23,7 +23,7 @@ struct FullMatrixBytes {
 template <bool Local, class Cell>
 std::optional<profile_traceback::ProfileCigarResult>
 affine_banded_cigar_full_matrix(profile_traceback::Codes query, profile_traceback::Codes target,
-                                const profile_traceback::AffineCellScores<Cell>& sc,
+                                const backend_generic::AlignmentScores<Cell>& sc,
                                 std::int64_t expected) {
     return profile_traceback::affine_banded_cigar_rows<Local, FullMatrixBytes>(query, target, sc,
                                                                                expected);

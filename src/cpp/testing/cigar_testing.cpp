@@ -38,8 +38,8 @@ decltype(auto) on_codes(nb::handle query, nb::handle target, unsigned width, F&&
 }
 
 template <class Cell>
-AffineCellScores<Cell> affine_cells(std::int64_t match, std::int64_t mismatch, std::int64_t open,
-                                    std::int64_t extend) {
+AlignmentScores<Cell> affine_cells(std::int64_t match, std::int64_t mismatch, std::int64_t open,
+                                   std::int64_t extend) {
     return {narrow<Cell>(match), narrow<Cell>(mismatch), narrow<Cell>(open), narrow<Cell>(extend)};
 }
 
@@ -105,8 +105,8 @@ nb::object linear_engine(const std::string& engine, nb::handle query, nb::handle
                          I64 mismatch, I64 gap, unsigned width) {
     return on_codes(query, target, width, [&](Codes q, Codes t, auto type) -> nb::object {
         using Cell = typename decltype(type)::type;
-        const LinearCellScores<Cell> sc{narrow<Cell>(match), narrow<Cell>(mismatch),
-                                        narrow<Cell>(gap)};
+        const AlignmentScores<Cell> sc{narrow<Cell>(match), narrow<Cell>(mismatch),
+                                       narrow<Cell>(gap), narrow<Cell>(gap)};
         if (engine == "sw")
             return nb::str(smith_waterman_linear_profile_cigar(q, t, sc).c_str());
         if (engine == "nw")
@@ -153,8 +153,8 @@ void def_cigar_testing(nb::module_& m) {
            bool reversed) {
             return on_codes(query, target, width, [&](Codes q, Codes t, auto type) {
                 using Cell = typename decltype(type)::type;
-                const LinearCellScores<Cell> sc{narrow<Cell>(match), narrow<Cell>(mismatch),
-                                                narrow<Cell>(gap)};
+                const AlignmentScores<Cell> sc{narrow<Cell>(match), narrow<Cell>(mismatch),
+                                               narrow<Cell>(gap), narrow<Cell>(gap)};
                 SequenceWindow A = whole(q), B = whole(t);
                 if (reversed) {
                     A = A.reverse();
