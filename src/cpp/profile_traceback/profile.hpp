@@ -36,10 +36,6 @@ using backend_generic::detail::dir_stop;
 using backend_generic::detail::dir_vert_extend;
 using backend_generic::detail::dir_vertical;
 
-// The bindings' name for the scores of an affine kernel.
-template <class Cell>
-using AffineCellScores = AlignmentScores<Cell>;
-
 // H from its three candidates with the code that names the winner: ties go to the diagonal, then
 // the vertical candidate ("D"), then the horizontal one ("I"); a local value <= 0 is 0, code 0.
 template <bool Local, class Cell>

@@ -58,8 +58,8 @@ decltype(auto) with_profile_cell(unsigned width, F&& f) {
 // Scores narrowed to the cell keep their low bits: exact whenever a side is non-empty, and
 // with both sides empty no score reaches the result.
 template <class Cell>
-AffineCellScores<Cell> affine_cells(std::int64_t match, std::int64_t mismatch, std::int64_t open,
-                                    std::int64_t extend) {
+AlignmentScores<Cell> affine_cells(std::int64_t match, std::int64_t mismatch, std::int64_t open,
+                                   std::int64_t extend) {
     return {narrow<Cell>(match), narrow<Cell>(mismatch), narrow<Cell>(open), narrow<Cell>(extend)};
 }
 template <class Cell>
