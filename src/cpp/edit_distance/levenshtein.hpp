@@ -180,9 +180,13 @@ BandedRun levenshtein_banded(const Pattern& pm, std::size_t n, std::span<const T
         const std::int64_t x = delta + j;
         for (;;) {
             const std::int64_t b = bottom(first), a = 64 * first + 1;
-            const std::int64_t least = x >= b   ? s_first + (x - b)
-                                       : x >= a ? s_first - (b - x)
-                                                : s_first + 2 * a - x - b;
+            std::int64_t least = x >= b   ? s_first + (x - b)
+                                 : x >= a ? s_first - (b - x)
+                                          : s_first + 2 * a - x - b;
+            // The top word also carries the border row 0 (cost j), which an alignment that opens
+            // with insertions leaves from.
+            if (first == 0)
+                least = std::min(least, j + std::abs(x));
             if (least <= bound)
                 break;
             if (first == last)
