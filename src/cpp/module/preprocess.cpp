@@ -91,6 +91,9 @@ std::vector<nb::object> sequence_items(nb::handle object, const char* name) {
     return out;
 }
 
+namespace {
+
+// One of the `count` numbers handed out from `first` on, or RuntimeError.
 std::uint64_t stored_token(PyObject* value, std::uint64_t first, std::uint64_t count) {
     // An exact int runs no Python code when read.
     if (PyLong_CheckExact(value)) {
@@ -103,29 +106,38 @@ std::uint64_t stored_token(PyObject* value, std::uint64_t first, std::uint64_t c
     raise_runtime_error("the token dictionary was changed during the call");
 }
 
-std::vector<std::uint64_t> hash_tokens(TokenDict& dict, const std::vector<nb::object>& items) {
-    std::vector<std::uint64_t> tokens;
+} // namespace
+
+template <class Token>
+std::vector<Token> number_items(TokenDict& dict, const std::vector<nb::object>& items,
+                                std::uint64_t first, std::uint64_t limit, void (*raise_full)()) {
+    std::vector<Token> tokens;
     tokens.reserve(items.size());
     PyObject* objects = dict.objects.ptr();
     for (const nb::object& item : items) {
         PyObject* found = PyDict_GetItemWithError(objects, item.ptr()); // borrowed
         if (found) {
-            tokens.push_back(stored_token(found, 1, dict.count));
+            tokens.push_back(static_cast<Token>(stored_token(found, first, dict.count)));
             continue;
         }
         if (PyErr_Occurred())
             raise_pending_error();
-        if (dict.count == std::numeric_limits<std::uint64_t>::max())
-            raise_overflow_error("too many unique objects to serialize into 64-bit tokens");
-        const std::uint64_t token = dict.count + 1;
+        if (dict.count >= limit)
+            raise_full();
+        const std::uint64_t token = first + dict.count;
         nb::object value = nb::steal(PyLong_FromUnsignedLongLong(token));
         if (!value.is_valid() || PyDict_SetItem(objects, item.ptr(), value.ptr()) != 0)
             raise_pending_error();
-        dict.count = token;
-        tokens.push_back(token);
+        ++dict.count;
+        tokens.push_back(static_cast<Token>(token));
     }
     return tokens;
 }
+
+template std::vector<std::uint8_t> number_items(TokenDict&, const std::vector<nb::object>&,
+                                                std::uint64_t, std::uint64_t, void (*)());
+template std::vector<std::uint64_t> number_items(TokenDict&, const std::vector<nb::object>&,
+                                                 std::uint64_t, std::uint64_t, void (*)());
 
 UnicodeTokens unicode_tokens(PyObject* str) {
     const Py_ssize_t length = PyUnicode_GET_LENGTH(str);
@@ -201,9 +213,14 @@ PreparedPair preprocess(nb::handle query, nb::handle target, const ScoreSet& sco
         pair.input_kind = InputKind::objects;
         pair.query_items = sequence_items(query, "query");
         pair.target_items = sequence_items(target, "target");
+        // Tokens from 1 up to the largest 64-bit value.
+        constexpr std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
+        const auto raise_full = [] {
+            raise_overflow_error("too many unique objects to serialize into 64-bit tokens");
+        };
         TokenDict dict;
-        query_tokens = hash_tokens(dict, pair.query_items);
-        target_tokens = hash_tokens(dict, pair.target_items);
+        query_tokens = number_items<std::uint64_t>(dict, pair.query_items, 1, limit, raise_full);
+        target_tokens = number_items<std::uint64_t>(dict, pair.target_items, 1, limit, raise_full);
         pair.max_token = dict.count;
     }
 

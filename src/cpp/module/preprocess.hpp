@@ -77,17 +77,21 @@ inline std::uint32_t width_from(nanobind::handle width) {
 PreparedPair preprocess(nanobind::handle query, nanobind::handle target, const ScoreSet& scores,
                         std::uint32_t width);
 
+// Object items numbered through a private dictionary (item -> number): equal items, by Python's
+// hash and ==, get equal numbers.
 struct TokenDict {
     nanobind::dict objects;
-    std::uint64_t count = 0; // distinct items numbered so far = the last token handed out
+    std::uint64_t count = 0; // distinct items numbered so far
 };
 
 std::vector<nanobind::object> sequence_items(nanobind::handle object, const char* name);
-std::vector<std::uint64_t> hash_tokens(TokenDict& dict, const std::vector<nanobind::object>& items);
-// A token read back from a private item dictionary: one of the `count` ints handed out from
-// `first` on, or RuntimeError. Only code that gets at the dictionary (an item's __eq__, say) can
-// plant anything else.
-std::uint64_t stored_token(PyObject* value, std::uint64_t first, std::uint64_t count);
+// Numbers the items in first-seen order from `first` on; the item that would be distinct item
+// number `limit` + 1 calls `raise_full` instead. The dictionary's values are read back checked:
+// only code that gets at it (an item's __eq__, say) can plant anything else, which raises
+// RuntimeError.
+template <class Token>
+std::vector<Token> number_items(TokenDict& dict, const std::vector<nanobind::object>& items,
+                                std::uint64_t first, std::uint64_t limit, void (*raise_full)());
 struct UnicodeTokens {
     TokenBuffer tokens;
     std::uint64_t max_token;
