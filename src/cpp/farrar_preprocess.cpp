@@ -101,7 +101,8 @@ std::vector<std::uint8_t> byte_copy(PyObject* b) {
 } // namespace
 
 FarrarPreprocessed farrar_preprocess_pair(nb::handle query, nb::handle target,
-                                          const ScoreSet& scores, std::uint32_t width) {
+                                          const AlignmentScores<std::int64_t>& scores,
+                                          std::uint32_t width) {
     PyObject* q = query.ptr();
     PyObject* t = target.ptr();
     check_not_bytes_against_str(q, t);

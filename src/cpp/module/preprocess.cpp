@@ -28,7 +28,7 @@ void check_not_bytes_against_str(PyObject* query, PyObject* target) {
         raise_type_error("bytes and str inputs cannot be aligned directly against each other");
 }
 
-std::uint64_t score_bound(std::uint64_t total_length, const ScoreSet& scores) {
+std::uint64_t score_bound(std::uint64_t total_length, const AlignmentScores<std::int64_t>& scores) {
     const std::uint64_t largest =
         std::max({magnitude(scores.match), magnitude(scores.mismatch), magnitude(scores.gap_open),
                   magnitude(scores.gap_extend)});
@@ -184,8 +184,8 @@ TokenBuffer convert_tokens(TokenBuffer&& buffer, unsigned width) {
     raise_type_error("unsupported kernel bit width");
 }
 
-PreparedPair preprocess(nb::handle query, nb::handle target, const ScoreSet& scores,
-                        std::uint32_t width) {
+PreparedPair preprocess(nb::handle query, nb::handle target,
+                        const AlignmentScores<std::int64_t>& scores, std::uint32_t width) {
     PyObject* q = query.ptr();
     PyObject* t = target.ptr();
     check_not_bytes_against_str(q, t);

@@ -1,6 +1,7 @@
 // Pair preparation: token buffers of one kernel width, the score bound and the width rule.
 #pragma once
 
+#include "alignment/gap_model.hpp"
 #include "module/errors.hpp"
 
 #include <nanobind/nanobind.h>
@@ -23,11 +24,8 @@ enum class InputKind : std::uint8_t {
 using TokenBuffer = std::variant<std::vector<std::uint8_t>, std::vector<std::uint16_t>,
                                  std::vector<std::uint32_t>, std::vector<std::uint64_t>>;
 
-struct ScoreSet {
-    std::int64_t match, mismatch, gap_open, gap_extend;
-};
 // What the edit-distance scorers pass: the bound is then the total length of the pair.
-inline constexpr ScoreSet unit_scores{1, -1, -1, -1};
+inline constexpr AlignmentScores<std::int64_t> unit_scores{1, -1, -1, -1};
 
 struct GapScores {
     std::int64_t open, extend;
@@ -60,7 +58,7 @@ inline constexpr const char* bound_overflow_message =
     "alignment score bound exceeds the 64-bit kernel capacity";
 
 // (query length + target length) x the largest score magnitude; raises OverflowError past 63 bits.
-std::uint64_t score_bound(std::uint64_t total_length, const ScoreSet& scores);
+std::uint64_t score_bound(std::uint64_t total_length, const AlignmentScores<std::int64_t>& scores);
 
 // The width rule: the narrowest width whose bound and token limits hold, then the request
 // (0 = automatic) checked against it. Pass max_token 0 to apply no token limit.
@@ -74,8 +72,8 @@ inline std::uint32_t width_from(nanobind::handle width) {
     return width.is_none() ? 0 : cast_width(width);
 }
 
-PreparedPair preprocess(nanobind::handle query, nanobind::handle target, const ScoreSet& scores,
-                        std::uint32_t width);
+PreparedPair preprocess(nanobind::handle query, nanobind::handle target,
+                        const AlignmentScores<std::int64_t>& scores, std::uint32_t width);
 
 // Object items numbered through a private dictionary (item -> number): equal items, by Python's
 // hash and ==, get equal numbers.
@@ -103,10 +101,41 @@ inline std::size_t token_count(const TokenBuffer& buffer) {
     return std::visit([](const auto& v) { return v.size(); }, buffer);
 }
 
-// The 4x4 dispatch table from one cell body: `cell` receives both sides as spans of one token
-// type. preprocess always gives both buffers one width, so the off-diagonal cells only raise.
+// A width of 8, 16, 32 or 64 bits as its types: the signed score cell (`type`, as
+// std::type_identity names it) and the unsigned token.
+template <class Cell>
+struct WidthTypes {
+    using type = Cell;
+    using Token = std::make_unsigned_t<Cell>;
+};
+
+// What a width dispatch raises for any other width; a bare message is a RuntimeError.
+struct UnsupportedWidth {
+    const char* message;
+    void (*raise)(const char*) = raise_runtime_error;
+    UnsupportedWidth(const char* m) : message(m) {}
+    UnsupportedWidth(void (*r)(const char*), const char* m) : message(m), raise(r) {}
+};
+
+// The one width dispatch: f(WidthTypes<Cell>{}) for a width of 8, 16, 32 or 64; the width rule
+// never gives another, which raises `unsupported` with the caller's own message.
 template <class F>
-auto visit_token_pair(const PreparedPair& pair, const char* mismatched_widths, F&& cell) {
+decltype(auto) with_cell_type(unsigned width, UnsupportedWidth unsupported, F&& f) {
+    switch (width) {
+    case 8: return f(WidthTypes<std::int8_t>{});
+    case 16: return f(WidthTypes<std::int16_t>{});
+    case 32: return f(WidthTypes<std::int32_t>{});
+    case 64: return f(WidthTypes<std::int64_t>{});
+    }
+    unsupported.raise(unsupported.message);
+    __builtin_unreachable();
+}
+
+// The one token-pair dispatch, the 4x4 table from one cell body: `cell` receives both sides as
+// spans of one token type. preprocess always gives both buffers one width, so the off-diagonal
+// cells only raise.
+template <class F>
+auto with_token_pair(const PreparedPair& pair, const char* mismatched_widths, F&& cell) {
     using R =
         std::invoke_result_t<F&, std::span<const std::uint8_t>, std::span<const std::uint8_t>>;
     return std::visit(
@@ -120,5 +149,9 @@ auto visit_token_pair(const PreparedPair& pair, const char* mismatched_widths, F
         },
         pair.query_tokens, pair.target_tokens);
 }
+
+// The kernel width's cell type for a pair's token spans: the signed type of that width.
+template <class Tokens>
+using cell_of = std::make_signed_t<typename Tokens::value_type>;
 
 } // namespace quendal_seqs::backend_generic

@@ -39,8 +39,8 @@ void def_kernel(nb::module_& m, const char* name, Kernel kernel) {
     m.def(
         name,
         [kernel](nb::handle query, nb::handle target, unsigned width) {
-            return with_token_type(width, [&](auto type) {
-                using Token = typename decltype(type)::type;
+            return with_cell_type(width, bad_token_width, [&](auto type) {
+                using Token = typename decltype(type)::Token;
                 const std::vector<Token> q = tokens_from<Token>(query),
                                          t = tokens_from<Token>(target);
                 return kernel(std::span<const Token>(q), std::span<const Token>(t));

@@ -26,8 +26,8 @@ auto on_pair_road(nanobind::handle query, nanobind::handle target, const char* m
     if (both_byte_views(query.ptr(), target.ptr(), views))
         return cell(views.query, views.target, PairRoad::bytes);
     const PreparedPair pair = preprocess(query, target, unit_scores, 0);
-    return visit_token_pair(pair, mismatched_widths,
-                            [&](auto q, auto t) { return cell(q, t, PairRoad::tokens); });
+    return with_token_pair(pair, mismatched_widths,
+                           [&](auto q, auto t) { return cell(q, t, PairRoad::tokens); });
 }
 
 // len(object); an object without a length raises the interpreter's error.
