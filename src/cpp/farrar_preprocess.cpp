@@ -93,11 +93,6 @@ farrar_channel_encode_str_hashed(tsl::robin_map<std::uint32_t, std::uint8_t>& ma
     return out;
 }
 
-std::vector<std::uint8_t> byte_copy(PyObject* b) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(b));
-    return {data, data + PyBytes_GET_SIZE(b)};
-}
-
 } // namespace
 
 FarrarPreprocessed farrar_preprocess_pair(nb::handle query, nb::handle target,

@@ -10,13 +10,13 @@
 
 namespace quendal_seqs::backend_generic {
 
-// A family's kernels: empty(n, m) with a side empty; word(masks, query, target, options...)
-// and block(masks, ...) read masks.word() or masks.block(). fits_word(n, m) says which;
-// the default is a query of 1 to 64 tokens.
+// The default of Kernels::fits_word: a query of 1 to 64 tokens fits one mask word.
 struct OneWordQuery {
     static bool fits_word(std::size_t n, std::size_t) { return n <= 64; }
 };
 
+// Kernels: empty(n, m) when a side is empty; else word(masks, query, target, options...) when
+// fits_word(n, m), block(masks, ...) otherwise, each reading masks.word() or masks.block().
 template <class Kernels, class Masks, class Token, class... Options>
 auto bit_parallel(const Masks& masks, std::span<const Token> query, std::span<const Token> target,
                   Options... options) {
@@ -36,8 +36,8 @@ struct PairMasks {
     PatternBlock<Token> block() const { return PatternBlock<Token>(query); }
 };
 
-// A byte query's masks, built once for a batch: the word or the block, as the default rule
-// chooses.
+// A byte query's masks, built once for a batch: the word or the block, as the default
+// fits_word chooses (a family with another rule keeps masks of its own, as Jaro does).
 class ByteWordOrBlock {
   public:
     explicit ByteWordOrBlock(std::span<const std::uint8_t> query) {

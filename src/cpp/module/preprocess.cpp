@@ -75,6 +75,11 @@ GapScores resolve_gap_scores(std::int64_t gap_score, nb::handle gap_open_score,
 
 std::uint32_t cast_width(nb::handle width) { return cast_plain<std::uint32_t>(width); }
 
+std::vector<std::uint8_t> byte_copy(PyObject* bytes) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(bytes));
+    return {data, data + PyBytes_GET_SIZE(bytes)};
+}
+
 std::vector<nb::object> sequence_items(nb::handle object, const char* name) {
     std::string message(name);
     message += " must be bytes, str, or a sequence of immutable hashable objects";
@@ -194,11 +199,7 @@ PreparedPair preprocess(nb::handle query, nb::handle target,
     TokenBuffer query_tokens, target_tokens;
     if (is_bytes(q) && is_bytes(t)) {
         pair.input_kind = InputKind::bytes;
-        auto copy = [](PyObject* b) {
-            const auto* data = reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(b));
-            return std::vector<std::uint8_t>(data, data + PyBytes_GET_SIZE(b));
-        };
-        std::vector<std::uint8_t> qb = copy(q), tb = copy(t);
+        std::vector<std::uint8_t> qb = byte_copy(q), tb = byte_copy(t);
         pair.max_token = std::max(max_of(qb), max_of(tb));
         query_tokens = std::move(qb);
         target_tokens = std::move(tb);

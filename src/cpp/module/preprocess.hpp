@@ -82,6 +82,8 @@ struct TokenDict {
     std::uint64_t count = 0; // distinct items numbered so far
 };
 
+// A bytes object's bytes.
+std::vector<std::uint8_t> byte_copy(PyObject* bytes);
 std::vector<nanobind::object> sequence_items(nanobind::handle object, const char* name);
 // Numbers the items in first-seen order from `first` on; the item that would be distinct item
 // number `limit` + 1 calls `raise_full` instead. The dictionary's values are read back checked:
