@@ -163,30 +163,25 @@ UnicodeTokens unicode_tokens(PyObject* str) {
 }
 
 TokenBuffer convert_tokens(TokenBuffer&& buffer, unsigned width) {
-    auto to = [&](auto token) -> TokenBuffer {
-        using To = decltype(token);
-        return std::visit(
-            [](auto&& source) -> TokenBuffer {
-                using From = typename std::decay_t<decltype(source)>::value_type;
-                if constexpr (std::is_same_v<From, To>)
-                    return TokenBuffer(std::move(source));
-                else {
-                    // The width rule keeps every token within the width: narrowing loses nothing.
-                    std::vector<To> out(source.size());
-                    std::transform(source.begin(), source.end(), out.begin(),
-                                   [](From t) { return static_cast<To>(t); });
-                    return TokenBuffer(std::move(out));
-                }
-            },
-            std::move(buffer));
-    };
-    switch (width) {
-    case 8: return to(std::uint8_t{});
-    case 16: return to(std::uint16_t{});
-    case 32: return to(std::uint32_t{});
-    case 64: return to(std::uint64_t{});
-    }
-    raise_type_error("unsupported kernel bit width");
+    return with_cell_type(
+        width, {raise_type_error, "unsupported kernel bit width"}, [&](auto type) {
+            using To = typename decltype(type)::Token;
+            return std::visit(
+                [](auto&& source) -> TokenBuffer {
+                    using From = typename std::decay_t<decltype(source)>::value_type;
+                    if constexpr (std::is_same_v<From, To>)
+                        return TokenBuffer(std::move(source));
+                    else {
+                        // The width rule keeps every token within the width: narrowing loses
+                        // nothing.
+                        std::vector<To> out(source.size());
+                        std::transform(source.begin(), source.end(), out.begin(),
+                                       [](From t) { return static_cast<To>(t); });
+                        return TokenBuffer(std::move(out));
+                    }
+                },
+                std::move(buffer));
+        });
 }
 
 PreparedPair preprocess(nb::handle query, nb::handle target,
