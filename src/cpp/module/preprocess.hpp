@@ -119,8 +119,9 @@ struct UnsupportedWidth {
     UnsupportedWidth(void (*r)(const char*), const char* m) : message(m), raise(r) {}
 };
 
-// The one width dispatch: f(WidthTypes<Cell>{}) for a width of 8, 16, 32 or 64; the width rule
-// never gives another, which raises `unsupported` with the caller's own message.
+// The one width dispatch: f(WidthTypes<Cell>{}) for a width of 8, 16, 32 or 64. Any other width
+// (never one of the width rule's; a test may name one) raises `unsupported`, each caller keeping
+// its own message.
 template <class F>
 decltype(auto) with_cell_type(unsigned width, UnsupportedWidth unsupported, F&& f) {
     switch (width) {
