@@ -178,10 +178,10 @@ void def_alignment_testing(nb::module_& m) {
         "width"_a, "a"_a, "b"_a, "x"_a, "from_lane"_a, "to_lane"_a);
 #endif
     def_linear(m, "smith_waterman_linear_score", [](auto q, auto t, auto ma, auto mi, auto g) {
-        return smith_waterman_linear_score(q, t, ma, mi, g);
+        return smith_waterman_score<decltype(ma)>(q, t, AffineScores{ma, mi, g, g});
     });
     def_linear(m, "needleman_wunsch_linear_score", [](auto q, auto t, auto ma, auto mi, auto g) {
-        return needleman_wunsch_linear_score(q, t, ma, mi, g);
+        return needleman_wunsch_score<decltype(ma)>(q, t, AffineScores{ma, mi, g, g});
     });
     def_linear(m, "smith_waterman_linear_score_oracle",
                [](auto q, auto t, auto ma, auto mi, auto g) {
@@ -200,11 +200,11 @@ void def_alignment_testing(nb::module_& m) {
                });
     def_affine(m, "smith_waterman_affine_score",
                [](auto q, auto t, const AffineScores& s, auto cell) {
-                   return smith_waterman_affine_score<typename decltype(cell)::type>(q, t, s);
+                   return smith_waterman_score<typename decltype(cell)::type>(q, t, s);
                });
     def_affine(m, "needleman_wunsch_affine_score",
                [](auto q, auto t, const AffineScores& s, auto cell) {
-                   return needleman_wunsch_affine_score<typename decltype(cell)::type>(q, t, s);
+                   return needleman_wunsch_score<typename decltype(cell)::type>(q, t, s);
                });
     def_affine(m, "smith_waterman_affine_score_oracle",
                [](auto q, auto t, const AffineScores& s, auto) {
