@@ -118,14 +118,34 @@ struct SseCells {
     static __m128i select(__m128i mask, __m128i a, __m128i b) {
         return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
     }
+    // v with lane 0 set to x. The 16-bit edge moves are pinsrw and pextrw, one instruction each
+    // instead of two or three.
+    static __m128i with_first(__m128i v, Cell x) {
+        if constexpr (sizeof(Cell) == 1) {
+            const __m128i first = _mm_cvtsi32_si128(0xff);
+            return _mm_or_si128(_mm_andnot_si128(first, v),
+                                _mm_cvtsi32_si128(static_cast<int>(static_cast<Token>(x))));
+        } else if constexpr (sizeof(Cell) == 2) {
+            return _mm_insert_epi16(v, static_cast<int>(static_cast<Token>(x)), 0);
+        } else {
+            return _mm_castps_si128(_mm_move_ss(
+                _mm_castsi128_ps(v), _mm_castsi128_ps(_mm_cvtsi32_si128(static_cast<int>(x)))));
+        }
+    }
     // Lane r of the result is lane r-1 of v; lane 0 is x.
     static __m128i shift_in(__m128i v, Cell x) {
-        return _mm_or_si128(_mm_slli_si128(v, sizeof(Cell)),
-                            _mm_cvtsi32_si128(static_cast<int>(static_cast<Token>(x))));
+        if constexpr (sizeof(Cell) == 2)
+            return with_first(_mm_slli_si128(v, 2), x);
+        else
+            return _mm_or_si128(_mm_slli_si128(v, sizeof(Cell)),
+                                _mm_cvtsi32_si128(static_cast<int>(static_cast<Token>(x))));
     }
     static bool any_greater(__m128i a, __m128i b) { return _mm_movemask_epi8(greater(a, b)) != 0; }
     static Cell last(__m128i v) {
-        return static_cast<Cell>(_mm_cvtsi128_si32(_mm_srli_si128(v, 16 - sizeof(Cell))));
+        if constexpr (sizeof(Cell) == 2)
+            return static_cast<Cell>(_mm_extract_epi16(v, 7));
+        else
+            return static_cast<Cell>(_mm_cvtsi128_si32(_mm_srli_si128(v, 16 - sizeof(Cell))));
     }
     static Cell lane(__m128i v, std::size_t r) {
         Cell cells[lanes];

@@ -85,8 +85,6 @@ struct GlobalWords : Lanes<std::int16_t, false> {
     static __m128i gap_operand(std::int64_t score) { return splat(static_cast<Cell>(score)); }
     static __m128i gap(__m128i x, __m128i operand) { return add_saturating(x, operand); }
     __m128i substitute(__m128i h, __m128i p) const { return add_saturating(h, p); }
-    // v with lane 0 set to x.
-    static __m128i with_first(__m128i v, Cell x) { return _mm_insert_epi16(v, x, 0); }
 };
 
 // Local: uint16_t cells 0..65535; scores within 16 bits (fits()).

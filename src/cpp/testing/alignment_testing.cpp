@@ -152,6 +152,11 @@ nb::dict lane_operations(const std::vector<std::int64_t>& a, const std::vector<s
     out["equal"] = cells(V::equal(va, vb), false);
     out["splat"] = cells(V::splat(V::to_lane(static_cast<Cell>(x))), true);
     out["shift_in"] = cells(V::shift_in(va, V::to_lane(static_cast<Cell>(x))), true);
+    out["with_first"] = cells(V::with_first(va, V::to_lane(static_cast<Cell>(x))), true);
+    if constexpr (std::is_same_v<Cell, std::uint8_t> || sizeof(Cell) == 2) {
+        out["add_saturating"] = cells(V::add_saturating(va, V::load(plain_b)), true);
+        out["sub_saturating"] = cells(V::sub_saturating(va, V::load(plain_b)), true);
+    }
     out["last"] = V::from_lane(V::last(va));
     out["largest"] = V::largest(va);
     out["between"] = cells(V::lanes_between(from, to), false);
@@ -166,16 +171,18 @@ void def_alignment_testing(nb::module_& m) {
 #if defined(__SSE2__)
     m.def(
         "lane_operations",
-        [](unsigned width, const std::vector<std::int64_t>& a, const std::vector<std::int64_t>& b,
-           std::int64_t x, std::size_t from, std::size_t to) {
-            switch (width) {
+        [](unsigned width, bool is_signed, const std::vector<std::int64_t>& a,
+           const std::vector<std::int64_t>& b, std::int64_t x, std::size_t from, std::size_t to) {
+            switch (is_signed ? width : width + 1) {
             case 8: return lane_operations<std::int8_t>(a, b, x, from, to);
+            case 9: return lane_operations<std::uint8_t>(a, b, x, from, to);
             case 16: return lane_operations<std::int16_t>(a, b, x, from, to);
+            case 17: return lane_operations<std::uint16_t>(a, b, x, from, to);
             case 32: return lane_operations<std::int32_t>(a, b, x, from, to);
             }
-            raise_value_error("lane width must be 8, 16 or 32");
+            raise_value_error("lanes are int8, uint8, int16, uint16 or int32");
         },
-        "width"_a, "a"_a, "b"_a, "x"_a, "from_lane"_a, "to_lane"_a);
+        "width"_a, "signed"_a, "a"_a, "b"_a, "x"_a, "from_lane"_a, "to_lane"_a);
 #endif
     def_linear(m, "smith_waterman_linear_score", [](auto q, auto t, auto ma, auto mi, auto g) {
         return smith_waterman_score<decltype(ma)>(q, t, AffineScores{ma, mi, g, g});
