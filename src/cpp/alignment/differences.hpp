@@ -55,21 +55,18 @@ namespace detail {
 
 // Byte codes that keep equality between a query token and a target token: the tokens
 // themselves when every one is below 256, else 1 + the rank of a query token among the
-// distinct ones and 0 for a target token absent from the query. False when the query has more
-// than 255 distinct tokens.
+// distinct ones and 0 for a target token absent from the query; the query's go to q reversed.
+// False when the query has more than 255 distinct tokens.
 template <class Token>
-bool byte_codes(std::span<const Token> query, std::span<const Token> target,
-                std::vector<std::uint8_t>& q, std::vector<std::uint8_t>& t) {
+bool byte_codes(std::span<const Token> query, std::span<const Token> target, std::uint8_t* q,
+                std::uint8_t* t) {
     const auto small = [](std::span<const Token> s) {
         return std::all_of(s.begin(), s.end(), [](Token x) { return std::uint64_t{x} < 256; });
     };
-    q.resize(query.size());
-    t.resize(target.size());
     if (small(query) && small(target)) {
-        std::transform(query.begin(), query.end(), q.begin(),
-                       [](Token x) { return static_cast<std::uint8_t>(x); });
-        std::transform(target.begin(), target.end(), t.begin(),
-                       [](Token x) { return static_cast<std::uint8_t>(x); });
+        const auto narrow = [](Token x) { return static_cast<std::uint8_t>(x); };
+        std::transform(query.rbegin(), query.rend(), q, narrow);
+        std::transform(target.begin(), target.end(), t, narrow);
         return true;
     }
     std::vector<Token> symbols(query.begin(), query.end());
@@ -82,29 +79,44 @@ bool byte_codes(std::span<const Token> query, std::span<const Token> target,
         return static_cast<std::uint8_t>(at != symbols.end() && *at == x ? at - symbols.begin() + 1
                                                                          : 0);
     };
-    std::transform(query.begin(), query.end(), q.begin(), code);
-    std::transform(target.begin(), target.end(), t.begin(), code);
+    std::transform(query.rbegin(), query.rend(), q, code);
+    std::transform(target.begin(), target.end(), t, code);
     return true;
 }
 
+// The arrays of the kernel in one buffer. Column-indexed (m + 1 + L cells, column j at j): v and
+// a + 128 of the last cell computed in each column (row 0 at first), and the target's codes.
+// Row-indexed by k = n - i (n + L cells): u + 128 and b of the last cell of row i (column 0 at
+// first), and the query's codes. L readable cells past each end.
+struct DifferenceArrays {
+    static constexpr std::size_t L = 16;
+    std::vector<std::uint8_t> cells;
+    std::uint8_t *T, *V, *EA, *Q, *U, *EB;
+
+    DifferenceArrays(std::size_t n, std::size_t m) : cells(3 * (m + 1 + L) + 3 * (n + L), 0) {
+        T = cells.data();
+        V = T + m + 1 + L;
+        EA = V + m + 1 + L;
+        Q = EA + m + 1 + L;
+        U = Q + n + L;
+        EB = U + n + L;
+    }
+};
+
 template <bool Linear>
-std::int64_t global_score_differences_codes(const std::vector<std::uint8_t>& query,
-                                            const std::vector<std::uint8_t>& target,
+std::int64_t global_score_differences_codes(DifferenceArrays& arrays, std::size_t n, std::size_t m,
                                             const AlignmentScores<std::int64_t>& s) {
-    constexpr std::size_t L = 16;
-    const std::size_t n = query.size(), m = target.size();
+    constexpr std::size_t L = DifferenceArrays::L;
     const auto byte = [](std::int64_t x) {
         return static_cast<char>(static_cast<std::uint8_t>(x));
     };
     const std::int64_t open = s.gap_open, ext = s.gap_extend;
-    // Column-indexed: v and a + 128 of the last cell computed in each column (row 0 at first),
-    // and the target at its column. Row-indexed by k = n - i: u + 128 and b of the last cell of
-    // row i (column 0 at first), and the query. Each holds L readable cells past its end.
-    std::vector<std::uint8_t> T(m + 1 + L, 0), V(m + 1 + L, static_cast<std::uint8_t>(ext)),
-        EA(m + 1 + L, static_cast<std::uint8_t>(open + 128)), Q(n + L, 0),
-        U(n + L, static_cast<std::uint8_t>(ext + 128)), EB(n + L, static_cast<std::uint8_t>(open));
-    std::copy(target.begin(), target.end(), T.begin() + 1);
-    std::reverse_copy(query.begin(), query.end(), Q.begin());
+    std::uint8_t *T = arrays.T, *V = arrays.V, *EA = arrays.EA, *Q = arrays.Q, *U = arrays.U,
+                 *EB = arrays.EB;
+    std::fill(V, V + m + 1 + L, static_cast<std::uint8_t>(ext));
+    std::fill(EA, EA + m + 1 + L, static_cast<std::uint8_t>(open + 128));
+    std::fill(U, U + n + L, static_cast<std::uint8_t>(ext + 128));
+    std::fill(EB, EB + n + L, static_cast<std::uint8_t>(open));
     V[1] = static_cast<std::uint8_t>(open);
     U[n - 1] = static_cast<std::uint8_t>(open + 128);
     const __m128i mismatch = _mm_set1_epi8(byte(s.mismatch + 128)),
@@ -112,8 +124,8 @@ std::int64_t global_score_differences_codes(const std::vector<std::uint8_t>& que
                   gap_flipped = _mm_set1_epi8(byte(open + 128)), gap = _mm_set1_epi8(byte(open)),
                   q = _mm_set1_epi8(byte(ext - open)), ext_flipped = _mm_set1_epi8(byte(ext + 128)),
                   vext = _mm_set1_epi8(byte(ext));
-    const auto at = [](std::vector<std::uint8_t>& x, std::size_t i) {
-        return reinterpret_cast<__m128i*>(x.data() + i);
+    const auto at = [](std::uint8_t* x, std::size_t i) {
+        return reinterpret_cast<__m128i*>(x + i);
     };
     std::int64_t total = border<false>(m, s);
     // Anti-diagonal r holds the cells (r - j, j); on entry V, EA hold row r-1-j's cell of each
@@ -166,11 +178,12 @@ std::optional<std::int64_t> global_score_differences(std::span<const Token> quer
                                                      const AlignmentScores<std::int64_t>& s) {
     if (query.empty() || target.empty())
         return border<false>(query.size() + target.size(), s);
-    std::vector<std::uint8_t> q, t;
-    if (!detail::byte_codes(query, target, q, t))
+    const std::size_t n = query.size(), m = target.size();
+    detail::DifferenceArrays arrays(n, m);
+    if (!detail::byte_codes(query, target, arrays.Q, arrays.T + 1))
         return std::nullopt;
-    return s.linear() ? detail::global_score_differences_codes<true>(q, t, s)
-                      : detail::global_score_differences_codes<false>(q, t, s);
+    return s.linear() ? detail::global_score_differences_codes<true>(arrays, n, m, s)
+                      : detail::global_score_differences_codes<false>(arrays, n, m, s);
 }
 
 } // namespace quendal_seqs::backend_generic
