@@ -125,3 +125,21 @@ def test_pairs_of_20000_equal_the_rows(local, gaps):
     rng = random.Random(20000)
     query, target = similar(rng, 20000, 4, 0.075)
     check(query, target, (2, -1, *gaps), local)
+
+
+# Global pairs whose bound outgrows 16 bits and whose differences do not fit a byte (large
+# scores, an opening cheaper than an extension, a query of more than 255 distinct tokens) take
+# the striped kernel's 32-bit lanes.
+@pytest.mark.parametrize(("scores", "alphabet"), [
+    ((200, -100, -150, -20), 4), ((2, -1, -1, -3), 4), ((3, -2, -5, -1), 300),
+    ((130, -1, -1, -1), 2), ((5, -200, -70, -2), 4),
+])
+@pytest.mark.parametrize("n", [17, 2000])
+def test_global_lanes_of_wide_pairs(scores, alphabet, n):
+    rng = random.Random(n)
+    query, target = similar(rng, n, alphabet, 0.2)
+    if alphabet == 300:
+        query += list(range(300))
+    scale = 32768 // (len(query) + len(target)) // max(map(abs, scores)) + 1
+    check(query, target, tuple(x * scale for x in scores), local=False)
+    check(query, target, scores, local=False)

@@ -53,9 +53,8 @@ std::int64_t affine_score_rows(std::span<const Token> query, std::span<const Tok
 
 // The kernel of a cell width (chosen from the pair's score bound), fastest first (`make bench`):
 // global pairs whose differences fit bytes take the difference recurrences at any length; the
-// striped kernels take gap scores <= 0, global pairs of 8/16-bit widths and local pairs of any
-// width (see StripedQuery::score); the linear anti-diagonal strips, then the scalar rows, the
-// rest.
+// striped kernels take gap scores <= 0 and bounds within their lanes (see StripedQuery::score);
+// the linear anti-diagonal strips, then the scalar rows, the rest.
 template <bool Local, class Cell, class Token>
 std::int64_t alignment_score(std::span<const Token> query, std::span<const Token> target,
                              const AlignmentScores<std::int64_t>& s,
@@ -65,10 +64,10 @@ std::int64_t alignment_score(std::span<const Token> query, std::span<const Token
         if (differences_fit(s))
             if (const auto score = global_score_differences(query, target, s))
                 return *score;
-    if (Local || sizeof(Cell) <= 2) {
+    {
         QueryCache own;
         if (const StripedQuery* profile = (cache ? *cache : own).get(query, s))
-            if (const auto score = profile->score<Local>(target))
+            if (const auto score = profile->score<Local>(target, sizeof(Cell) <= 2))
                 return *score;
     }
 #endif

@@ -26,11 +26,13 @@
 //   saturates at the top and the column is exact. Before a column where it might not, the
 //   kernel hands its exact state (H of the column before and the horizontal states) to the
 //   int32_t lanes.
-// - Local, int32_t lanes: pairs whose bound (n + m) x the largest score magnitude is below
-//   2^30. Nothing saturates; H is floored by a max with 0, the gap states are not, minus
-//   infinity and the padding substitution are -2^30, and every sum formed, at worst -2^30 less
-//   n + m gap extensions, stays within 32 bits. Past that bound the caller takes the 64-bit
-//   rows (SSE2 has no 64-bit compare).
+// - int32_t lanes: pairs whose bound (n + m) x the largest score magnitude is below 2^30.
+//   Nothing saturates; a local H is floored by a max with 0, the gap states are not; minus
+//   infinity and the padding substitution are -2^30, and every sum formed stays within 32 bits:
+//   real values and padding cells (which the vertical chain of the last real row reaches) lie
+//   above -2^30, and a lane holding minus infinity takes at most n gap extensions before the
+//   lazy loop leaves it. Past that bound the caller takes the 64-bit rows (SSE2 has no 64-bit
+//   compare).
 #pragma once
 
 #include "alignment/gap_model.hpp"
@@ -124,8 +126,11 @@ struct LocalBytes : Lanes<std::uint8_t, true> {
     __m128i vbias_;
 };
 
-// Local: int32_t cells, pairs within fits().
-struct LocalInts : Lanes<std::int32_t, true> {
+// int32_t cells, pairs within fits().
+template <bool Local>
+struct Ints : Lanes<std::int32_t, Local> {
+    using Cell = std::int32_t;
+    using Sse = detail::SseCells<Cell>;
     static constexpr Cell low = -(Cell{1} << 30);
     static bool fits(std::size_t n, std::size_t m, const AlignmentScores<std::int64_t>& s) {
         const auto magnitude = [](std::int64_t x) {
@@ -137,11 +142,17 @@ struct LocalInts : Lanes<std::int32_t, true> {
     }
     Cell profile_cell(std::int64_t s) const { return static_cast<Cell>(s); }
     Cell padding_cell() const { return low; }
-    static __m128i gap_operand(std::int64_t score) { return splat(static_cast<Cell>(score)); }
-    static __m128i gap(__m128i x, __m128i operand) { return add(x, operand); }
-    __m128i substitute(__m128i h, __m128i p) const { return add(h, p); }
-    static __m128i floor(__m128i h) { return max(h, _mm_setzero_si128()); }
+    static __m128i gap_operand(std::int64_t score) { return Sse::splat(static_cast<Cell>(score)); }
+    static __m128i gap(__m128i x, __m128i operand) { return Sse::add(x, operand); }
+    __m128i substitute(__m128i h, __m128i p) const { return Sse::add(h, p); }
+    static __m128i floor(__m128i h) {
+        if constexpr (Local)
+            return Sse::max(h, _mm_setzero_si128());
+        return h;
+    }
 };
+using LocalInts = Ints<true>;
+using GlobalInts = Ints<false>;
 
 // The query's substitution scores in striped order for one lane type: code x segment.
 struct Profile {
@@ -193,10 +204,11 @@ class StripedQuery {
                std::equal(query.begin(), query.end(), query_.begin(), query_.end());
     }
 
-    // The score against one target (see serves(); built() true), or nothing for a local pair
-    // whose values may outgrow 16 bits and whose bound is past the int32_t lanes'.
+    // The score against one target (see serves(); built() true), or nothing for a pair whose
+    // values may outgrow 16 bits and whose bound is past the int32_t lanes'. words: whether the
+    // pair's bound fits 16 bits.
     template <bool Local, class Token>
-    std::optional<std::int64_t> score(std::span<const Token> target) const {
+    std::optional<std::int64_t> score(std::span<const Token> target, bool words) const {
         const std::size_t n = query_.size(), m = target.size();
         if (n == 0 || m == 0)
             return Local ? 0 : border<false>(n + m, scores_);
@@ -204,7 +216,11 @@ class StripedQuery {
         for (std::size_t j = 0; j < m; ++j)
             codes_[j] = code(target[j]);
         if constexpr (!Local) {
-            return columns(striped::GlobalWords{}, profile16_);
+            if (words)
+                return columns(striped::GlobalWords{}, profile16_);
+            if (!striped::GlobalInts::fits(n, m, scores_))
+                return std::nullopt;
+            return columns(striped::GlobalInts{}, wide_profile());
         } else {
             if (bias_ <= 255 && local_fits(n, m, scores_, 255 - bias_)) {
                 const striped::LocalBytes lanes(bias_);
@@ -375,7 +391,6 @@ class StripedQuery {
     template <bool Linear, class Lanes>
     std::size_t run(const Lanes& lanes, const striped::Profile& profile,
                     std::vector<striped::Vector>& work, std::size_t from, __m128i& best_out) const {
-        using Cell = typename Lanes::Cell;
         constexpr bool Local = Lanes::local;
         const std::size_t seg = profile.segments, m = codes_.size();
         const std::uint32_t* codes = codes_.data();
@@ -396,50 +411,50 @@ class StripedQuery {
             const __m128i* P = &vectors[codes[j - 1] * seg].v;
             // diag of segment 0: the rows above each lane's first row, from column j-1.
             __m128i h = Lanes::shift_in(hl[seg - 1], border_cell<Lanes>(j - 1));
-            // Vert(1, j) = H(0, j) + open exactly (0 when local); the other lanes get theirs in
-            // the lazy loop.
-            __m128i f = Lanes::splat(Lanes::low);
+            // Vert(1, j) = H(0, j) + open exactly when global; local, low serves (a vertical
+            // state below 0 never reaches H). The other lanes get theirs in the lazy loop.
+            __m128i down = Lanes::splat(Lanes::low);
             if constexpr (!Local)
-                f = Lanes::with_first(f, static_cast<Cell>(std::max<std::int64_t>(
-                                             border_cell<Lanes>(j) + scores_.gap_open, -32768)));
+                down = Lanes::with_first(down,
+                                         Lanes::cell(border<false>(j, scores_) + scores_.gap_open));
             for (std::size_t k = 0; k < seg; ++k) {
-                // f last: the vertical chain through f is then three operations long.
+                // The vertical state last: its chain is then three operations long.
                 h = Lanes::floor(lanes.substitute(h, P[k]));
-                const __m128i e = horz[k];
-                vert[k] = f; // the first pass's vertical state, for the lazy loop's test
-                h = Lanes::max(h, e);
-                h = Lanes::max(h, f);
+                const __m128i across = horz[k];
+                vert[k] = down; // the first pass's vertical state, for the lazy loop's test
+                h = Lanes::max(h, across);
+                h = Lanes::max(h, down);
                 if constexpr (Local)
                     best = Lanes::max(best, h);
                 hs[k] = h;
                 const __m128i opened = Lanes::gap(h, open);
                 if constexpr (Linear) {
-                    horz[k] = f = opened;
+                    horz[k] = down = opened;
                 } else {
-                    horz[k] = Lanes::max(Lanes::gap(e, ext), opened);
-                    f = Lanes::max(Lanes::gap(f, ext), opened);
+                    horz[k] = Lanes::max(Lanes::gap(across, ext), opened);
+                    down = Lanes::max(Lanes::gap(down, ext), opened);
                 }
                 h = hl[k];
             }
-            // f = the vertical gap state below each lane's last row; move it to the next lane's
+            // down = the vertical gap state below each lane's last row; move it to the next lane's
             // first row and carry it down while, in some lane, it beats both the cell's own
             // opening and the first pass's vertical state there. Once it beats neither in any
             // lane, no later row can change: the gap scores are <= 0, so what it would carry on
             // is no better than what the first pass (or this loop) already carried.
-            f = Lanes::shift_in(f, Lanes::low);
+            down = Lanes::shift_in(down, Lanes::low);
             for (std::size_t k = 0;;) {
                 const __m128i old = hs[k];
-                if (!Lanes::any_greater(f, Lanes::max(Lanes::gap(old, open), vert[k])))
+                if (!Lanes::any_greater(down, Lanes::max(Lanes::gap(old, open), vert[k])))
                     break;
-                const __m128i fixed = Lanes::max(old, f);
+                const __m128i fixed = Lanes::max(old, down);
                 hs[k] = fixed;
                 if constexpr (Local)
                     best = Lanes::max(best, fixed);
                 horz[k] = Lanes::max(horz[k], Lanes::gap(fixed, open));
-                f = Lanes::gap(f, step);
+                down = Lanes::gap(down, step);
                 if (++k == seg) {
                     k = 0;
-                    f = Lanes::shift_in(f, Lanes::low);
+                    down = Lanes::shift_in(down, Lanes::low);
                 }
             }
             std::swap(hl, hs);
