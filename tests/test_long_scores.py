@@ -143,3 +143,25 @@ def test_global_lanes_of_wide_pairs(scores, alphabet, n):
     scale = 32768 // (len(query) + len(target)) // max(map(abs, scores)) + 1
     check(query, target, tuple(x * scale for x in scores), local=False)
     check(query, target, scores, local=False)
+
+
+# The 32-bit lanes take bounds (n + m) x the largest magnitude below 2^30; just past it the
+# 64-bit rows serve (n + m + 1 = 21 here).
+@pytest.mark.parametrize("largest", [(2**30) // 21 - 1, (2**30) // 21, (2**30) // 21 + 1])
+@pytest.mark.parametrize("local", [True, False])
+def test_wide_lanes_at_their_bound(largest, local):
+    rng = random.Random(largest)
+    query = [rng.randrange(3) for _ in range(10)]
+    for target in (list(query), [rng.randrange(3) for _ in range(10)]):
+        for scores in ((largest, -largest, -largest, -(largest // 3)),
+                       (largest // 7, -largest, -largest // 2, -largest // 2)):
+            check(query, target, scores, local)
+
+
+def test_local_words_stop_where_the_wide_lanes_cannot_take_over():
+    # A bound past 2^30 (40,003 x 32,767) with values that reach 65,535 by the third column.
+    rng = random.Random(9)
+    query = [rng.randrange(2) for _ in range(40000)]
+    target = query[100:103]
+    check(query, target, (32767, -1, -1, -1), local=True)
+    check(query, target, (32767, -1, -3, -1), local=True)
