@@ -32,6 +32,7 @@ def expected(width, signed, a, b, x, lo, hi):
         "max": [max(p, q) for p, q in zip(a, cells)],
         "min": [min(p, q) for p, q in zip(a, cells)],
         "greater": [ones if p > q else 0 for p, q in zip(a, cells)],
+        "any_greater": any(p > q for p, q in zip(a, cells)),
         "equal": [ones if p == q else 0 for p, q in zip(a, cells)],
         "splat": [x] * lanes,
         "shift_in": [x] + a[:-1],

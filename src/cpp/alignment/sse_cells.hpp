@@ -140,7 +140,13 @@ struct SseCells {
             return _mm_or_si128(_mm_slli_si128(v, sizeof(Cell)),
                                 _mm_cvtsi32_si128(static_cast<int>(static_cast<Token>(x))));
     }
-    static bool any_greater(__m128i a, __m128i b) { return _mm_movemask_epi8(greater(a, b)) != 0; }
+    // Bytes: some lane of max(a, b) differs from b, two operations where greater takes three.
+    static bool any_greater(__m128i a, __m128i b) {
+        if constexpr (sizeof(Cell) == 1)
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(a, b), b)) != 0xFFFF;
+        else
+            return _mm_movemask_epi8(greater(a, b)) != 0;
+    }
     static Cell last(__m128i v) {
         if constexpr (sizeof(Cell) == 2)
             return static_cast<Cell>(_mm_extract_epi16(v, 7));

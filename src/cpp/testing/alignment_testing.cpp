@@ -149,6 +149,7 @@ nb::dict lane_operations(const std::vector<std::int64_t>& a, const std::vector<s
     out["max"] = cells(V::max(va, vb), true);
     out["min"] = cells(V::select(V::greater(va, vb), vb, va), true);
     out["greater"] = cells(V::greater(va, vb), false);
+    out["any_greater"] = V::any_greater(va, vb);
     out["equal"] = cells(V::equal(va, vb), false);
     out["splat"] = cells(V::splat(V::to_lane(static_cast<Cell>(x))), true);
     out["shift_in"] = cells(V::shift_in(va, V::to_lane(static_cast<Cell>(x))), true);
