@@ -180,7 +180,8 @@ def compare_long(title, local, pair, gap_open, gap_extend):
     mine = ours(local, MATCH, MISMATCH, gap_open, gap_extend)
     ab, bb = a.encode(), b.encode()
     expected = mine(ab, bb)
-    repeat = 3
+    # One pair per timing: more runs where they are cheap, so that the median holds still.
+    repeat = 3 if cells > 10**9 else 7
     base = median_seconds(lambda: mine(ab, bb), repeat=repeat)
     line(f"{'smith_waterman_score' if local else 'needleman_wunsch_score'} (auto)", base, cells,
          note=f"  {base / cells * 1e9:.3f} ns/cell, score {expected}")
