@@ -22,7 +22,7 @@
 // same prefix and a horizontal gap of length L + 1, worse by at most s - open (L = 0) or
 // s - extend; a vertical step ends a vertical gap one token shorter on the path to (i-1, j),
 // which is then better or equal, as on column 0. Hence A, B lie in [2 open, M - open],
-// z in [2 open, 2 (M - open)] and z - A, z - B in [0, 2 (M - open) - 2 open]. The kernel takes
+// z = max(s, A, B) in [2 open, M - open] and z - A, z - B in [0, M - 3 open]. The kernel takes
 // pairs with open >= -64, M - open <= 127 and min(match, mismatch) >= -128, where every value
 // formed fits a byte exactly: u and a are kept with their sign bit flipped (the flip keeps the
 // order for the unsigned byte max of SSE2, and flip(x) - y = flip(x - y)), v and b plain, so
