@@ -20,11 +20,30 @@ from quendal_seqs import _generic as m
 MATCH, MISMATCH = 2, -1
 GAPS = [("linear gap -1", -1, -1), ("affine gap -3/-1", -3, -1)]
 LENGTHS = [100, 1000, 5000]
+# Global affine scores between the short and the long workloads, against parasail's scan.
+GLOBAL_AFFINE_LENGTHS = [200, 300, 500, 700, 2000]
+# Similar pairs (about 7.5% edits) whose scores outgrow 16-bit cells past 5,000 bases.
+LONG_LENGTHS = [5000, 20000, 50000]
+EDIT_RATE = 0.075
 AVX2 = "(AVX2, for information)"
 
 
 def dna(rng, n):
     return "".join(rng.choice("ACGT") for _ in range(n))
+
+
+def mutated(rng, s):
+    """s with substitutions, insertions and deletions, each at a third of EDIT_RATE per base."""
+    out = []
+    for c in s:
+        r = rng.random()
+        if r >= EDIT_RATE:
+            out.append(c)
+        elif r < EDIT_RATE / 3:
+            out.append(rng.choice("ACGT".replace(c, "")))
+        elif r < 2 * EDIT_RATE / 3:
+            out.append(c + rng.choice("ACGT"))
+    return "".join(out)
 
 
 def pairs_for(rng, n):
@@ -137,6 +156,45 @@ def compare(title, local, pairs, match, mismatch, gap_open, gap_extend, widths):
     best_same_isa(base, timings)
 
 
+def long_peers(local, match, mismatch, gap_open, gap_extend):
+    """name -> (score function on str pairs, same ISA): parasail's 32-bit functions, the only
+    ones whose cells hold these scores."""
+    parasail = optional_import("parasail")
+    if not parasail:
+        return {}
+    matrix = parasail.matrix_create("ACGT", match, mismatch)
+    kind = "sw" if local else "nw"
+    out = {}
+    for variant in ("striped", "scan"):
+        f = parasail_function(parasail, f"{kind}_{variant}_sse2_128_32")
+        out[f"parasail.{kind}_{variant}_sse2_128_32"] = (
+            lambda a, b, f=f: f(a, b, -gap_open, -gap_extend, matrix).score, True)
+    return out
+
+
+def compare_long(title, local, pair, gap_open, gap_extend):
+    """One similar pair; returns our ns per cell."""
+    a, b = pair
+    cells = len(a) * len(b)
+    print(f"\n== {title} (one pair, {len(a)} x {len(b)})")
+    mine = ours(local, MATCH, MISMATCH, gap_open, gap_extend)
+    ab, bb = a.encode(), b.encode()
+    expected = mine(ab, bb)
+    # One pair per timing: more runs where they are cheap, so that the median holds still.
+    repeat = 3 if cells > 10**9 else 7
+    base = median_seconds(lambda: mine(ab, bb), repeat=repeat)
+    line(f"{'smith_waterman_score' if local else 'needleman_wunsch_score'} (auto)", base, cells,
+         note=f"  {base / cells * 1e9:.3f} ns/cell, score {expected}")
+    timings = {}
+    for name, (f, same_isa) in long_peers(local, MATCH, MISMATCH, gap_open, gap_extend).items():
+        wrong = int(f(a, b) != expected)
+        seconds = median_seconds(lambda: f(a, b), repeat=repeat)
+        timings[name] = (seconds, same_isa, wrong)
+        line(name, seconds, cells, base, " (misses the optimum)" if wrong else "")
+    best_same_isa(base, timings)
+    return base / cells * 1e9
+
+
 def batch_peers(local_query, targets, match, mismatch, gap_open, gap_extend):
     """name -> (function giving every target's score, same ISA): each builds its query profile
     once, as smith_waterman_scores does."""
@@ -213,6 +271,21 @@ def run():
                 kind = "local" if local else "global"
                 compare(f"{n} bases, {kind}, {gap_name}", local, pairs, MATCH, MISMATCH,
                         gap_open, gap_extend, widths)
+    for n in GLOBAL_AFFINE_LENGTHS:
+        compare(f"{n} bases, global, affine gap -3/-1", False, pairs_for(rng, n), MATCH, MISMATCH,
+                -3, -1, [None])
+    long_rng = random.Random(11)
+    long_pairs = {}
+    for n in LONG_LENGTHS:
+        a = dna(long_rng, n)
+        long_pairs[n] = (a, mutated(long_rng, a))
+    for gap_name, gap_open, gap_extend in GAPS:
+        for local in (True, False):
+            kind = "local" if local else "global"
+            per_cell = {n: compare_long(f"similar pair, {kind}, {gap_name}", local, long_pairs[n],
+                                        gap_open, gap_extend) for n in LONG_LENGTHS}
+            print(f"  => ns/cell at 20,000 / at 5,000: {per_cell[20000] / per_cell[5000]:5.2f}"
+                  f"  ({kind}, {gap_name})")
     # One query against many targets: 100-base reads against a 1,000-base reference (the
     # reference is the query, whose profile every read reuses), and a 1,000-base query against
     # 200 targets of 1,000 bases.

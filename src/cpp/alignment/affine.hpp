@@ -1,9 +1,11 @@
-// Affine-gap alignment scores (a gap of length L adds gap_open + (L - 1) x gap_extend): Gotoh's
-// recurrence (alignment/gap_model.hpp) over one rolling row, in cells of any signed width the
-// score bound allows. The SSE2 striped kernels (alignment/striped.hpp) serve 8/16-bit widths.
+// Alignment scores of both gap models (a gap of length L adds gap_open + (L - 1) x gap_extend):
+// Gotoh's recurrence (alignment/gap_model.hpp) over one rolling row, in cells of any signed width
+// the score bound allows, and the one dispatch over every score kernel.
 #pragma once
 
+#include "alignment/differences.hpp"
 #include "alignment/gap_model.hpp"
+#include "alignment/linear.hpp"
 #include "alignment/striped.hpp"
 
 #include <cstdint>
@@ -49,20 +51,35 @@ std::int64_t affine_score_rows(std::span<const Token> query, std::span<const Tok
     return Local ? best : H[m];
 }
 
-// The kernel of a cell width (chosen from the pair's score bound): striped SSE2 for 8- and
-// 16-bit cells, and for local pairs whose values fit 16 bits, when the gap scores allow it; the
-// scalar rows otherwise.
+// The kernel of a cell width (chosen from the pair's score bound), fastest first (`make bench`):
+// global pairs whose differences fit bytes take the difference recurrences at any length; the
+// striped kernels take gap scores <= 0 and bounds within their lanes (see StripedQuery::score);
+// the linear anti-diagonal strips, then the scalar rows, the rest.
 template <bool Local, class Cell, class Token>
-std::int64_t affine_score(std::span<const Token> query, std::span<const Token> target,
-                          const AffineScores& s, [[maybe_unused]] QueryCache* cache) {
+std::int64_t alignment_score(std::span<const Token> query, std::span<const Token> target,
+                             const AlignmentScores<std::int64_t>& s,
+                             [[maybe_unused]] QueryCache* cache) {
 #if defined(__SSE2__)
-    if (sizeof(Cell) <= 2 || (Local && StripedQuery::local_fits(query.size(), target.size(), s))) {
+    if constexpr (!Local)
+        if (differences_fit(s))
+            if (const auto score = global_score_differences(query, target, s))
+                return *score;
+    {
         QueryCache own;
         if (const StripedQuery* profile = (cache ? *cache : own).get(query, s))
-            return profile->score<Local>(target);
+            if (const auto score = profile->score<Local>(target, sizeof(Cell) <= 2))
+                return *score;
     }
 #endif
-    return affine_score_rows<Local>(query, target, narrow_scores<Cell>(s));
+    const AlignmentScores<Cell> c = narrow_scores<Cell>(s);
+#if defined(__SSE2__)
+    if constexpr (SseCells<Cell>::supported && sizeof(Token) <= sizeof(Cell))
+        if (s.linear())
+            return linear_score_strips<Local>(query, target, c.match, c.mismatch, c.gap_open);
+#endif
+    if (s.linear())
+        return linear_score_rows<Local>(query, target, c.match, c.mismatch, c.gap_open);
+    return affine_score_rows<Local>(query, target, c);
 }
 
 } // namespace detail
@@ -70,17 +87,32 @@ std::int64_t affine_score(std::span<const Token> query, std::span<const Token> t
 // Cell defaults to the 64-bit rows, for callers that hold no width. A cache shared by the
 // calls of one query and one set of scores builds the query's profile once.
 template <class Cell = std::int64_t, class Token>
+std::int64_t smith_waterman_score(std::span<const Token> query, std::span<const Token> target,
+                                  const AlignmentScores<std::int64_t>& s,
+                                  QueryCache* cache = nullptr) {
+    return detail::alignment_score<true, Cell>(query, target, s, cache);
+}
+
+template <class Cell = std::int64_t, class Token>
+std::int64_t needleman_wunsch_score(std::span<const Token> query, std::span<const Token> target,
+                                    const AlignmentScores<std::int64_t>& s,
+                                    QueryCache* cache = nullptr) {
+    return detail::alignment_score<false, Cell>(query, target, s, cache);
+}
+
+// The names the CIGAR routes call.
+template <class Cell = std::int64_t, class Token>
 std::int64_t smith_waterman_affine_score(std::span<const Token> query,
                                          std::span<const Token> target, const AffineScores& s,
                                          QueryCache* cache = nullptr) {
-    return detail::affine_score<true, Cell>(query, target, s, cache);
+    return smith_waterman_score<Cell>(query, target, s, cache);
 }
 
 template <class Cell = std::int64_t, class Token>
 std::int64_t needleman_wunsch_affine_score(std::span<const Token> query,
                                            std::span<const Token> target, const AffineScores& s,
                                            QueryCache* cache = nullptr) {
-    return detail::affine_score<false, Cell>(query, target, s, cache);
+    return needleman_wunsch_score<Cell>(query, target, s, cache);
 }
 
 } // namespace quendal_seqs::backend_generic

@@ -1,12 +1,12 @@
 // Linear-gap alignment scores (a gap of length L adds L x gap): Smith-Waterman (local) and
-// Needleman-Wunsch (global) over one rolling row. Cell is the signed type of the kernel width;
-// the caller chose it from the score bound, so no sum formed here leaves Cell's range.
+// Needleman-Wunsch (global) over one rolling row and over anti-diagonal strips. Cell is the signed
+// type of the kernel width; the caller chose it from the score bound, so no sum formed here leaves
+// Cell's range.
 #pragma once
 
 #include "alignment/directions.hpp"
 #include "alignment/gap_model.hpp"
 #include "alignment/sse_cells.hpp"
-#include "alignment/striped.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -211,43 +211,6 @@ std::int64_t linear_score_rows(std::span<const Token> query, std::span<const Tok
     return Local ? best : row[m];
 }
 
-// H(i, j) = max(H(i-1, j) + gap, H(i-1, j-1) + s(i, j), H(i, j-1) + gap), floored at 0 when
-// Local; row 0 and column 0 are 0 (Local) or j x gap and i x gap (global). The striped kernel
-// (measured faster than the strips at 100 to 5,000 tokens) takes 8/16-bit cells, and local
-// pairs whose values fit 16 bits, with gap <= 0; the anti-diagonal strips the other 8/16-bit
-// cases.
-template <bool Local, class Token, class Cell>
-std::int64_t linear_score(std::span<const Token> query, std::span<const Token> target, Cell match,
-                          Cell mismatch, Cell gap, [[maybe_unused]] QueryCache* cache) {
-#if defined(__SSE2__)
-    const AlignmentScores<std::int64_t> s{match, mismatch, gap, gap};
-    if (SseCells<Cell>::supported ||
-        (Local && StripedQuery::local_fits(query.size(), target.size(), s))) {
-        QueryCache own;
-        if (const StripedQuery* profile = (cache ? *cache : own).get(query, s))
-            return profile->score<Local>(target);
-    }
-    if constexpr (SseCells<Cell>::supported && sizeof(Token) <= sizeof(Cell))
-        return linear_score_strips<Local>(query, target, match, mismatch, gap);
-#endif
-    return linear_score_rows<Local>(query, target, match, mismatch, gap);
-}
-
 } // namespace detail
-
-// A cache shared by the calls of one query and one set of scores builds its profile once.
-template <class Token, class Cell>
-std::int64_t smith_waterman_linear_score(std::span<const Token> query,
-                                         std::span<const Token> target, Cell match, Cell mismatch,
-                                         Cell gap, QueryCache* cache = nullptr) {
-    return detail::linear_score<true>(query, target, match, mismatch, gap, cache);
-}
-
-template <class Token, class Cell>
-std::int64_t needleman_wunsch_linear_score(std::span<const Token> query,
-                                           std::span<const Token> target, Cell match, Cell mismatch,
-                                           Cell gap, QueryCache* cache = nullptr) {
-    return detail::linear_score<false>(query, target, match, mismatch, gap, cache);
-}
 
 } // namespace quendal_seqs::backend_generic

@@ -3,7 +3,6 @@
 #include "alignment/affine.hpp"
 #include "alignment/cell_width.hpp"
 #include "alignment/closed_forms.hpp"
-#include "alignment/linear.hpp"
 #include "farrar_preprocess.hpp"
 #include "module/alignment_args.hpp"
 #include "module/batch.hpp"
@@ -50,9 +49,8 @@ std::int64_t smith_waterman_farrar_score_core(const FarrarPreprocessed& record, 
     if (const auto closed = smith_waterman_score_closed_form(q, t, match, mismatch, gap))
         return *closed;
     return with_cell_type(record.score_width, "unsupported Farrar score width", [&](auto type) {
-        using Cell = typename decltype(type)::type;
-        return smith_waterman_linear_score(q, t, narrow<Cell>(match), narrow<Cell>(mismatch),
-                                           narrow<Cell>(gap), cache);
+        return smith_waterman_score<typename decltype(type)::type>(
+            q, t, AlignmentScores<std::int64_t>{match, mismatch, gap, gap}, cache);
     });
 }
 
@@ -64,7 +62,7 @@ std::int64_t farrar_pair_score(nb::handle query, nb::handle target, const Alignm
     if (s.linear())
         return smith_waterman_farrar_score_core(record, s.match, s.mismatch, s.gap_open, &cache);
     return with_cell_type(record.score_width, "unsupported Farrar score width", [&](auto type) {
-        return smith_waterman_affine_score<typename decltype(type)::type>(
+        return smith_waterman_score<typename decltype(type)::type>(
             std::span<const std::uint8_t>(record.query_symbols),
             std::span<const std::uint8_t>(record.target_symbols), s, &cache);
     });

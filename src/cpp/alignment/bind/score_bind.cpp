@@ -2,7 +2,6 @@
 #include "alignment/affine.hpp"
 #include "alignment/cell_width.hpp"
 #include "alignment/closed_forms.hpp"
-#include "alignment/linear.hpp"
 #include "edit_distance/bind/top_k.hpp"
 #include "module/alignment_args.hpp"
 #include "module/batch.hpp"
@@ -23,51 +22,30 @@ using Score = IntArg<std::int64_t>;
 
 constexpr const char* unsupported_kernel_width = "unsupported kernel width";
 
-// The gap score serves as both gap scores, so the bound counts it once.
-std::int64_t smith_waterman_linear_pair_score(nb::handle query, nb::handle target,
-                                              std::int64_t match, std::int64_t mismatch,
-                                              std::int64_t gap, std::uint32_t width,
-                                              QueryCache& cache) {
-    const PreparedPair pair = preprocess(query, target, {match, mismatch, gap, gap}, width);
+// A pair's score: the closed forms first for linear gaps (on scores narrowed to the kernel's
+// cells, which the bound keeps exact), then the kernels. The cache holds the query's profile
+// from one target to the next.
+template <bool Local>
+std::int64_t pair_score(nb::handle query, nb::handle target, const AlignmentArgs& args,
+                        QueryCache& cache) {
+    const AlignmentScores<std::int64_t>& s = args.scores;
+    const PreparedPair pair = preprocess(query, target, s, args.width);
     return with_token_pair(pair, unsupported_kernel_width, [&](auto q, auto t) {
         using Cell = cell_of<decltype(q)>;
-        const Cell ma = narrow<Cell>(match), mi = narrow<Cell>(mismatch), g = narrow<Cell>(gap);
-        if (const auto closed = smith_waterman_score_closed_form(q, t, ma, mi, g))
-            return *closed;
-        return smith_waterman_linear_score(q, t, ma, mi, g, &cache);
+        if (s.linear()) {
+            const Cell ma = narrow<Cell>(s.match), mi = narrow<Cell>(s.mismatch),
+                       g = narrow<Cell>(s.gap_open);
+            const auto closed = Local ? smith_waterman_score_closed_form(q, t, ma, mi, g)
+                                      : needleman_wunsch_score_closed_form(q, t, ma, mi, g);
+            if (closed)
+                return *closed;
+        }
+        return detail::alignment_score<Local, Cell>(q, t, s, &cache);
     });
 }
 
-// The cache holds the query's profile from one target to the next.
-std::int64_t smith_waterman_pair_score(nb::handle query, nb::handle target,
-                                       const AlignmentArgs& args, QueryCache& cache) {
-    const AlignmentScores<std::int64_t>& s = args.scores;
-    if (s.linear())
-        return smith_waterman_linear_pair_score(query, target, s.match, s.mismatch, s.gap_open,
-                                                args.width, cache);
-    const PreparedPair pair = preprocess(query, target, s, args.width);
-    return with_token_pair(pair, unsupported_kernel_width, [&](auto q, auto t) {
-        return smith_waterman_affine_score<cell_of<decltype(q)>>(q, t, s, &cache);
-    });
-}
-
-std::int64_t needleman_wunsch_pair_score(nb::handle query, nb::handle target,
-                                         const AlignmentArgs& args, QueryCache& cache) {
-    const AlignmentScores<std::int64_t>& s = args.scores;
-    const PreparedPair pair = preprocess(query, target, s, args.width);
-    if (!s.linear())
-        return with_token_pair(pair, unsupported_kernel_width, [&](auto q, auto t) {
-            return needleman_wunsch_affine_score<cell_of<decltype(q)>>(q, t, s, &cache);
-        });
-    return with_token_pair(pair, unsupported_kernel_width, [&](auto q, auto t) {
-        using Cell = cell_of<decltype(q)>;
-        const Cell ma = narrow<Cell>(s.match), mi = narrow<Cell>(s.mismatch),
-                   g = narrow<Cell>(s.gap_open);
-        if (const auto closed = needleman_wunsch_score_closed_form(q, t, ma, mi, g))
-            return *closed;
-        return needleman_wunsch_linear_score(q, t, ma, mi, g, &cache);
-    });
-}
+constexpr auto smith_waterman_pair_score = &pair_score<true>;
+constexpr auto needleman_wunsch_pair_score = &pair_score<false>;
 
 template <auto PairScore>
 std::vector<std::int64_t> scores_core(nb::handle query, const TargetSnapshot& targets,
