@@ -5,12 +5,16 @@
 #pragma once
 
 #include "alignment/linear.hpp"
+#include "alignment/linear_band.hpp"
+#include "edit_distance/levenshtein.hpp"
 #include "profile_traceback/checkpoint.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -198,6 +202,9 @@ ScoredCell<Cell> linear_local_best_end_strips(Codes query, Codes target,
 }
 #endif
 
+// Beyond this many cells the global kernel works in linear space, and the local one bands.
+inline constexpr std::uint64_t linear_full_matrix_cells = std::uint64_t{1} << 24;
+
 template <bool Local, class Cell>
 std::string linear_profile_cigar_full(Codes query, Codes target, const AlignmentScores<Cell>& sc) {
     RunList runs = make_op_run_list();
@@ -283,10 +290,49 @@ std::string linear_window_traceback(SequenceWindow A, SequenceWindow B,
     return ops;
 }
 
-// Appends the operations of an optimal global alignment of A against B (forward windows).
+// The first maximum in row-major order, where the full-matrix local kernel ends; all zero when
+// no cell rises above 0.
+template <class Cell>
+ScoredCell<Cell> smith_waterman_linear_best_end(Codes query, Codes target,
+                                                const AlignmentScores<Cell>& sc) {
+    const std::uint64_t n = query.size(), m = target.size();
+    ScoredCell<Cell> best;
+    if (n == 0)
+        return best;
+#if defined(__SSE2__)
+    if constexpr (backend_generic::detail::SseCells<Cell>::supported)
+        return linear_local_best_end_strips<false>(query, target, sc, nullptr);
+#endif
+    std::vector<Cell> prev(m + 1, 0);
+    smith_waterman_linear_rows(query, target, sc, 0, n, prev, best);
+    return best;
+}
+
+using backend_generic::detail::DiagonalBand;
+
+// The band's fill is scalar, yet its rows stay in cache where the full matrix's bytes do not:
+// measured on DNA pairs of 5,000 (16-bit cells), the band of half a row's width already beats the
+// full-matrix strips. A share of 0 takes every band.
+inline constexpr std::uint64_t band_cell_share = 2;
+
+inline bool band_pays(DiagonalBand band, std::uint64_t m, std::uint64_t share) {
+    return share == 0 || band.width() * share <= m;
+}
+
+template <class Cell>
+std::int64_t best_substitution(const AlignmentScores<Cell>& sc) {
+    return std::max<std::int64_t>(sc.match, sc.mismatch);
+}
+
+// Appends the operations of an optimal global alignment of A against B (forward windows). Given
+// the window's optimal score d, the rows of a split run inside the band of the window's optimal
+// paths where that band pays, and each half gets its own score: the same splits, since the first
+// column of the largest sum is where the first optimal path crosses, whose values the band holds,
+// and lower sums elsewhere. Without d every row is full.
 template <class Cell>
 void hirschberg_linear_ops(SequenceWindow A, SequenceWindow B, const AlignmentScores<Cell>& sc,
-                           std::string& ops) {
+                           std::string& ops, std::optional<std::int64_t> d = std::nullopt,
+                           std::uint64_t share = band_cell_share) {
     if (A.size() == 0) {
         ops.append(B.size(), 'I');
         return;
@@ -299,44 +345,147 @@ void hirschberg_linear_ops(SequenceWindow A, SequenceWindow B, const AlignmentSc
         ops += linear_window_traceback(A, B, sc);
         return;
     }
-    const std::uint64_t h = A.size() / 2;
+    std::optional<DiagonalBand> band;
+    if (d) {
+        band = backend_generic::detail::global_linear_band(A.size(), B.size(),
+                                                           best_substitution(sc), sc.gap_open, *d);
+        if (band && !band_pays(*band, B.size(), share))
+            band.reset();
+    }
+    const std::uint64_t h = A.size() / 2, m = B.size();
     const SequenceWindow upper = A.first(h), lower = A.drop(h);
     std::vector<Cell> F, R;
-    needleman_wunsch_linear_last_row(upper, B, sc, F);
-    needleman_wunsch_linear_last_row(lower.reverse(), B.reverse(), sc, R);
+    std::int64_t from = 0, to = static_cast<std::int64_t>(m);
+    if (band) {
+        // Reversing both windows maps diagonal k to (m - n) - k, which keeps this band: the
+        // lower half's reversed rows use it too.
+        backend_generic::detail::NoCodes none;
+        const std::vector<std::uint8_t> b = B.codes(), b_reversed = B.reverse().codes();
+        backend_generic::detail::linear_band_fill<false>(Codes(upper.codes()), Codes(b), sc, *band,
+                                                         F, none);
+        backend_generic::detail::linear_band_fill<false>(Codes(lower.reverse().codes()),
+                                                         Codes(b_reversed), sc, *band, R, none);
+        // The columns k where both F[k] and R[m - k] lie inside the band.
+        const std::int64_t ih = static_cast<std::int64_t>(h),
+                           ir = static_cast<std::int64_t>(lower.size());
+        from = std::max(band->first(ih), to - band->last(ir, to));
+        to = std::min(band->last(ih, to), to - band->first(ir));
+        assert(from <= to);
+    } else {
+        needleman_wunsch_linear_last_row(upper, B, sc, F);
+        needleman_wunsch_linear_last_row(lower.reverse(), B.reverse(), sc, R);
+    }
     // The first column that maximises F[k] + R[|B| - k].
-    const std::uint64_t m = B.size();
-    std::uint64_t split = 0;
-    Cell best = static_cast<Cell>(F[0] + R[m]);
-    for (std::uint64_t k = 1; k <= m; ++k) {
-        const Cell sum = static_cast<Cell>(F[k] + R[m - k]);
+    const std::int64_t im = static_cast<std::int64_t>(m);
+    std::int64_t split = from;
+    Cell best = static_cast<Cell>(F[from] + R[im - from]);
+    for (std::int64_t k = from + 1; k <= to; ++k) {
+        const Cell sum = static_cast<Cell>(F[k] + R[im - k]);
         if (sum > best) {
             best = sum;
             split = k;
         }
     }
-    hirschberg_linear_ops(upper, B.first(split), sc, ops);
-    hirschberg_linear_ops(lower, B.drop(split), sc, ops);
+    std::optional<std::int64_t> upper_best, lower_best;
+    if (d) {
+        upper_best = F[split];
+        lower_best = R[im - split];
+    }
+    const std::uint64_t k = static_cast<std::uint64_t>(split);
+    hirschberg_linear_ops(upper, B.first(k), sc, ops, upper_best, share);
+    hirschberg_linear_ops(lower, B.drop(k), sc, ops, lower_best, share);
 }
 
+// The codes of a band fill and the walk from the end cell over them.
+template <bool Local, class Cell>
+std::string linear_band_walk(Codes query, Codes target, const AlignmentScores<Cell>& sc,
+                             DiagonalBand band, std::uint64_t end_i, std::uint64_t end_j) {
+    backend_generic::detail::BandCodes codes(band, end_i);
+    std::vector<Cell> row;
+    backend_generic::detail::linear_band_fill<Local>(query.first(end_i), target.first(end_j), sc,
+                                                     band, row, codes);
+    RunList runs = make_op_run_list();
+    linear_walk<Local>(
+        whole(query), whole(target), end_i, end_j,
+        [&](std::uint64_t i, std::uint64_t j) {
+            assert(band.holds(i, j));
+            return codes(i, j);
+        },
+        [&](char op) { push_op_run(runs, op); });
+    return cigar_from_runs(runs);
+}
+
+// The score pass gives the end cell and score; the band of the optimal paths ending there then
+// holds every code the walk reads. nullopt: the band does not pay.
+template <class Cell>
+std::optional<std::string> smith_waterman_linear_band_cigar(Codes query, Codes target,
+                                                            const AlignmentScores<Cell>& sc,
+                                                            std::uint64_t share) {
+    if (query.empty() || target.empty())
+        return std::string();
+    const ScoredCell<Cell> end = smith_waterman_linear_best_end(query, target, sc);
+    if (end.score <= 0)
+        return std::string();
+    const DiagonalBand band = backend_generic::detail::local_linear_band(
+        end.row, end.column, best_substitution(sc), sc.gap_open, end.score);
+    if (!band_pays(band, end.column, share))
+        return std::nullopt;
+    return linear_band_walk<true>(query, target, sc, band, end.row, end.column);
+}
+
+// Past the full matrix's size the band, when it pays (a declined band has cost a score pass).
 template <class Cell>
 std::string smith_waterman_linear_profile_cigar(Codes query, Codes target,
                                                 const AlignmentScores<Cell>& sc) {
+    if (query.size() * target.size() >= linear_full_matrix_cells)
+        if (auto text = smith_waterman_linear_band_cigar(query, target, sc, band_cell_share))
+            return std::move(*text);
     return linear_profile_cigar_full<true>(query, target, sc);
 }
 
-// Beyond this many cells the global kernel works in linear space.
-inline constexpr std::uint64_t linear_full_matrix_cells = std::uint64_t{1} << 24;
+// The optimal global score: the edit distance when a substitution costs what a gap does and a
+// match nothing, else the last cell of the score pass.
+template <class Cell>
+std::int64_t needleman_wunsch_linear_best(Codes query, Codes target,
+                                          const AlignmentScores<Cell>& sc) {
+    if (sc.match == 0 && sc.mismatch == sc.gap_open)
+        return std::int64_t{sc.gap_open} *
+               static_cast<std::int64_t>(backend_generic::levenshtein_distance(query, target, -1));
+    std::vector<Cell> last;
+    needleman_wunsch_linear_last_row(whole(query), whole(target), sc, last);
+    return last.back();
+}
+
+// The full matrix's text through the band of the optimal paths, for a match of 0 and a mismatch
+// costing a gap, whose score the edit distance gives nearly free. nullopt: other scores, or the
+// band does not pay.
+template <class Cell>
+std::optional<std::string> needleman_wunsch_linear_band_cigar(Codes query, Codes target,
+                                                              const AlignmentScores<Cell>& sc,
+                                                              std::uint64_t share) {
+    const std::uint64_t n = query.size(), m = target.size();
+    if (n == 0 || m == 0 || sc.match != 0 || sc.mismatch != sc.gap_open)
+        return std::nullopt;
+    const auto band = backend_generic::detail::global_linear_band(
+        n, m, 0, sc.gap_open, needleman_wunsch_linear_best(query, target, sc));
+    if (!band || !band_pays(*band, m, share))
+        return std::nullopt;
+    return linear_band_walk<false>(query, target, sc, *band, n, m);
+}
 
 template <class Cell>
 std::string needleman_wunsch_linear_profile_cigar(Codes query, Codes target,
                                                   const AlignmentScores<Cell>& sc) {
     const std::uint64_t n = query.size(), m = target.size();
-    if (n * m < linear_full_matrix_cells)
+    if (n * m < linear_full_matrix_cells) {
+        if (auto text = needleman_wunsch_linear_band_cigar(query, target, sc, band_cell_share))
+            return std::move(*text);
         return linear_profile_cigar_full<false>(query, target, sc);
+    }
     std::string ops;
     ops.reserve(n + m);
-    hirschberg_linear_ops(whole(query), whole(target), sc, ops);
+    hirschberg_linear_ops(whole(query), whole(target), sc, ops,
+                          needleman_wunsch_linear_best(query, target, sc));
     return backend_generic::cigar_from_ops(ops);
 }
 
