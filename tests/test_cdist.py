@@ -1,4 +1,6 @@
 import enum
+import subprocess
+import sys
 
 import pytest
 
@@ -126,3 +128,27 @@ def test_a_freed_registered_object_passes_on_no_registration():
         m._register_scorer(lambda q, t: None, 0)  # the caller keeps no reference
         with pytest.raises(ValueError):
             m.cdist([], [], scorer=lambda q, t: None)
+
+
+EXIT_SCRIPTS = {
+    # A registered function whose globals hold a bound result.
+    "result in globals": "from quendal_seqs._generic import smith_waterman_path, _register_scorer\n"
+    "x = smith_waterman_path('AC', 'AC')\nf = lambda a, b: 0\n_register_scorer(f, 3)\n",
+    # The testing module's copy of the registry is released too.
+    "testing registry": "from quendal_seqs import _generic as m, _generic_testing as t\n"
+    "x = m.smith_waterman_path('AC', 'AC')\nf = lambda a, b: 0\nt._register_scorer(f, 3)\n"
+    "t.seed_scorer_registry(m)\n",
+    # Dropping a reference at exit may run code that looks scorers up.
+    "finaliser registers": "import quendal_seqs._generic as m\n"
+    "class F:\n    def __call__(self, a, b): return 0\n"
+    "    def __del__(self): m._register_scorer(len, 1)\n"
+    "m._register_scorer(F(), 2)\n",
+}
+
+
+@pytest.mark.parametrize("script", EXIT_SCRIPTS.values(), ids=EXIT_SCRIPTS.keys())
+def test_registered_scorers_leave_a_clean_exit(tmp_path, script):
+    # Away from the source tree, whose package would shadow the installed one.
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60,
+                         cwd=tmp_path)
+    assert (run.returncode, run.stderr) == (0, "")

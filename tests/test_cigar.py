@@ -1,5 +1,7 @@
 """The CIGAR functions, digests, checkpointed and prepared affine CIGARs through the module."""
 
+import os
+
 import pytest
 from forms import FORMS, token_lists
 from hypothesis import example, given
@@ -406,3 +408,44 @@ def test_one_shot_sides_are_read_once(fn, kw, make):
             fn in PREPARE.values()) else got
 
     assert run(make(q), make(tg)) == run(list(q), list(tg))
+
+
+class Drained(Exception):
+    pass
+
+
+def raise_at_first():
+    raise Drained
+    yield
+
+
+@pytest.mark.parametrize("fn", ALL_PAIR_FUNCTIONS, ids=lambda f: f.__name__)
+def test_a_bad_query_is_refused_before_a_one_shot_target_is_read(fn):
+    with pytest.raises(TypeError) as e:
+        fn(3.5, raise_at_first())
+    assert str(e.value) == "query must be bytes, str, or a sequence of immutable hashable objects"
+    with pytest.raises(Drained):
+        fn(raise_at_first(), 3.5)
+    with pytest.raises(TypeError) as e:
+        fn(iter("AC"), 3.5)
+    assert str(e.value) == "target must be bytes, str, or a sequence of immutable hashable objects"
+
+
+def overcommit_refuses_large_requests():
+    try:
+        with open("/proc/sys/vm/overcommit_memory") as f:
+            return f.read().strip() in ("0", "2")
+    except OSError:
+        return False
+
+
+@pytest.mark.skipif(not overcommit_refuses_large_requests(), reason="the system grants any request")
+@pytest.mark.parametrize("local", [True, False])
+def test_a_checkpoint_store_beyond_memory_is_refused_before_any_row(local):
+    # The store is about 2.83 n^1.5 bytes for 32-bit cells: sized to four times what the machine
+    # has, so it is refused at once rather than filled for hours.
+    memory = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES")
+    n = int((4 * memory / 2.83) ** (2 / 3))
+    side = b"ACGT" * (n // 4)
+    with pytest.raises(MemoryError):
+        CHECKPOINTED[local](side, side[::-1], gap_open_score=-3, gap_extend_score=-1)

@@ -242,6 +242,7 @@ def test_band_declines_a_best_path_far_off_the_diagonal():
     assert exp[2] == 0 and exp[4] == 200
     assert t.affine_engine("banded", True, q, tg, *scores, 32, exp[1]) is None
     assert t.affine_engine("profile", True, q, tg, *scores, 32) == exp
+    assert t.affine_engine("profile_checkpointed", True, q, tg, *scores, 32) == exp
 
 
 def test_banded_local_ends_at_the_bands_first_maximum():
@@ -273,6 +274,24 @@ def test_banded_and_driver_reach_the_full_score(pair, scores, local, width):
     # A known score skips the score pass; a wrong one only declines the band.
     assert t.affine_engine("profile", local, q, tg, *scores, width, exp[1], True) == driven
     assert t.affine_engine("profile", local, q, tg, *scores, width, exp[1] + 1, True) == exp
+
+
+# A declined band on a large matrix takes the checkpointed traceback: text, score and ranges
+# must be the full matrix's, whichever side of the size limit a pair falls.
+@given(related_pair(alphabet=3), affine_scores, st.booleans(), st.sampled_from(WIDTHS))
+@example(([0, 1] * 30, [1, 0] * 31), (1, 0, -1, 0), False, 8)  # ties at 8 bits
+@example(([0] * 60, [0] * 59 + [1]), (1, -1, 1, 1), True, 8)  # positive gaps
+@example(([0] * 40, [1] * 40), (2, -1, -3, -1), True, 16)  # no positive cell
+def test_checkpointed_fallback_gives_the_full_traceback(pair, scores, local, width):
+    q, tg = pair
+    width = max(width, widths_for(len(q), len(tg), *scores)[0])
+    exp = full(local, q, tg, scores, width)
+    # A wrong known score declines every band.
+    assert t.affine_engine("profile_checkpointed", local, q, tg, *scores, width, exp[1] + 1,
+                           True) == exp
+    banded = t.affine_engine("banded", local, q, tg, *scores, width, exp[1])
+    assert t.affine_engine("profile_checkpointed", local, q, tg, *scores, width) == (
+        banded if banded is not None else exp)
 
 
 # The vector strips and the band's bytes alone give the same result as the rows over a whole

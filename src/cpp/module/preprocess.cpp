@@ -1,6 +1,8 @@
 #include "module/preprocess.hpp"
 
+#include "module/batch.hpp"
 #include "module/casts.hpp"
+#include "module/errors.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -75,9 +77,32 @@ GapScores resolve_gap_scores(std::int64_t gap_score, nb::handle gap_open_score,
 
 std::uint32_t cast_width(nb::handle width) { return cast_plain<std::uint32_t>(width); }
 
+namespace {
+
+std::string side_message(const char* name) {
+    return std::string(name) + " must be bytes, str, or a sequence of immutable hashable objects";
+}
+
+} // namespace
+
+nb::object read_side_once(nb::handle side, const char* name) {
+    PyObject* o = side.ptr();
+    if (PyIter_Check(o))
+        return read_once(side);
+    if (!is_bytes(o) && !is_str(o)) {
+        // The fast-sequence protocol asks for an iterator first and reports a TypeError so.
+        if (!nb::steal(PyObject_GetIter(o)).is_valid()) {
+            if (!PyErr_ExceptionMatches(PyExc_TypeError))
+                raise_pending_error();
+            PyErr_Clear();
+            raise_type_error(side_message(name).c_str());
+        }
+    }
+    return nb::borrow(side);
+}
+
 std::vector<nb::object> sequence_items(nb::handle object, const char* name) {
-    std::string message(name);
-    message += " must be bytes, str, or a sequence of immutable hashable objects";
+    const std::string message = side_message(name);
     nb::object fast = nb::steal(PySequence_Fast(object.ptr(), message.c_str()));
     if (!fast.is_valid())
         raise_pending_error();

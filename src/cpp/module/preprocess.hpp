@@ -83,6 +83,10 @@ struct TokenDict {
 };
 
 std::vector<nanobind::object> sequence_items(nanobind::handle object, const char* name);
+// A side that more than one preparation reads: an iterator read once into a tuple, any other
+// side as it is, once it has passed the check its preparation makes first ("<name> must be ...").
+// Called for the query, then the target, it refuses a bad query before the target is read.
+nanobind::object read_side_once(nanobind::handle side, const char* name);
 std::vector<std::uint64_t> hash_tokens(TokenDict& dict, const std::vector<nanobind::object>& items);
 // A token read back from a private item dictionary: one of the `count` ints handed out from
 // `first` on, or RuntimeError. Only code that gets at the dictionary (an item's __eq__, say) can

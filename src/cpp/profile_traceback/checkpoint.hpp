@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,27 +41,36 @@ inline std::uint64_t checkpoint_interval(std::uint64_t n, std::uint64_t m,
     return std::max(minimum_checkpoint_interval(m), ceil_sqrt(2 * cell_bytes * (n + 1)));
 }
 
+// One allocation, left uninitialised: a store that cannot fit is refused before any cell is
+// computed, and pages are touched only as rows are saved (the walk reads only saved rows).
 template <class Cell>
 struct AffineCheckpoints {
     std::uint64_t interval, checkpoint_count, row_len;
-    std::vector<Cell> h_rows, vert_rows; // slot s holds row s * interval
+    std::unique_ptr<Cell[]> cells; // slot s holds row s * interval: H, then Vert
 
     AffineCheckpoints(std::uint64_t n, std::uint64_t m, std::uint64_t K)
         : interval(K), checkpoint_count(n / interval + 1), row_len(m + 1),
-          h_rows(checkpoint_count * row_len, 0), vert_rows(checkpoint_count * row_len, 0) {}
+          cells(std::make_unique_for_overwrite<Cell[]>(store_cells(checkpoint_count, row_len))) {}
 
     // The first m + 1 cells of h and vert.
     void save(std::uint64_t slot, const std::vector<Cell>& h, const std::vector<Cell>& vert) {
-        const auto at = static_cast<std::ptrdiff_t>(slot * row_len);
-        const auto len = static_cast<std::ptrdiff_t>(row_len);
-        std::copy(h.begin(), h.begin() + len, h_rows.begin() + at);
-        std::copy(vert.begin(), vert.begin() + len, vert_rows.begin() + at);
+        Cell* at = cells.get() + 2 * slot * row_len;
+        std::copy_n(h.begin(), row_len, at);
+        std::copy_n(vert.begin(), row_len, at + row_len);
     }
     void load(std::uint64_t slot, std::vector<Cell>& h, std::vector<Cell>& vert) const {
-        const auto at = static_cast<std::ptrdiff_t>(slot * row_len);
-        const auto len = static_cast<std::ptrdiff_t>(row_len);
-        std::copy(h_rows.begin() + at, h_rows.begin() + at + len, h.begin());
-        std::copy(vert_rows.begin() + at, vert_rows.begin() + at + len, vert.begin());
+        const Cell* at = cells.get() + 2 * slot * row_len;
+        std::copy_n(at, row_len, h.begin());
+        std::copy_n(at + row_len, row_len, vert.begin());
+    }
+
+  private:
+    // A count whose bytes overflow is refused as the allocation it stands for.
+    static std::size_t store_cells(std::uint64_t count, std::uint64_t len) {
+        std::uint64_t total = 0;
+        if (__builtin_mul_overflow(2 * count, len, &total) || total > SIZE_MAX / sizeof(Cell))
+            throw std::bad_alloc();
+        return static_cast<std::size_t>(total);
     }
 };
 
@@ -97,8 +108,9 @@ ScoredCell<Cell> affine_checkpoint_forward(Codes query, Codes target,
 
 // The rows, for every cell width; K rows a block.
 template <bool Local, class Cell>
-std::string affine_checkpointed_cigar_rows(Codes query, Codes target,
-                                           const AlignmentScores<Cell>& sc, std::uint64_t K) {
+ProfileCigarResult affine_checkpointed_cigar_rows(Codes query, Codes target,
+                                                  const AlignmentScores<Cell>& sc,
+                                                  std::uint64_t K) {
     const std::uint64_t n = query.size(), m = target.size(), stride = m + 1;
     if (Local && (n == 0 || m == 0))
         return {};
@@ -133,7 +145,7 @@ std::string affine_checkpointed_cigar_rows(Codes query, Codes target,
     RunList runs = make_op_run_list();
     std::uint64_t i = end.row, j = end.column;
     affine_walk<Local>(query, target, i, j, byte, runs);
-    return cigar_from_runs(runs);
+    return {cigar_from_runs(runs), end.score, i, end.row, j, end.column};
 }
 
 #if defined(__SSE2__)
@@ -143,9 +155,9 @@ std::string affine_checkpointed_cigar_rows(Codes query, Codes target,
 // first maximum in row-major order, lies in the first block whose rows raise the best to its
 // final value.
 template <bool Local, class Cell>
-std::string affine_checkpointed_cigar_strips(Codes query, Codes target,
-                                             const AlignmentScores<Cell>& sc,
-                                             std::uint64_t interval) {
+ProfileCigarResult affine_checkpointed_cigar_strips(Codes query, Codes target,
+                                                    const AlignmentScores<Cell>& sc,
+                                                    std::uint64_t interval) {
     using W = backend_generic::detail::SseCells<Cell>;
     const std::uint64_t n = query.size(), m = target.size(), v = n + m + W::lanes;
     const std::uint64_t K = (interval + W::lanes - 1) / W::lanes * W::lanes;
@@ -168,13 +180,15 @@ std::string affine_checkpointed_cigar_strips(Codes query, Codes target,
     for (std::uint64_t j = 0; j <= m; ++j)
         H[j] = W::to_lane(border<Local>(j, sc));
     store.save(0, H, Vt);
-    Cell best = 0;
+    Cell best = 0, last = 0; // last: H(n, m)
     std::uint64_t end_block = 0;
     affine_score_strips<Local>(query, target, sc,
                                [&](std::uint64_t row, const std::vector<Cell>& h,
                                    const std::vector<Cell>& e, const __m128i& lanes_best) {
                                    if (row % K != 0 && row != n)
                                        return;
+                                   if (row == n)
+                                       last = W::from_lane(h[m]);
                                    if constexpr (Local) {
                                        if (const Cell b = W::largest(lanes_best); b > best) {
                                            best = b;
@@ -225,14 +239,16 @@ std::string affine_checkpointed_cigar_strips(Codes query, Codes target,
             return block.at(r, col);
         },
         runs);
-    return cigar_from_runs(runs);
+    return {cigar_from_runs(runs), Local ? best : last, i, end_i, j, end_j};
 }
 #endif
 
-// interval: K, 0 for checkpoint_interval's. Vector strips for 8- and 16-bit cells.
+// interval: K, 0 for checkpoint_interval's. Vector strips for 8- and 16-bit cells. The result is
+// the full traceback's, text, score and ranges.
 template <bool Local, class Cell>
-std::string affine_checkpointed_cigar(Codes query, Codes target, const AlignmentScores<Cell>& sc,
-                                      std::uint64_t interval = 0) {
+ProfileCigarResult affine_checkpointed_result(Codes query, Codes target,
+                                              const AlignmentScores<Cell>& sc,
+                                              std::uint64_t interval = 0) {
     const std::uint64_t K =
         interval != 0 ? interval : checkpoint_interval(query.size(), target.size(), sizeof(Cell));
 #if defined(__SSE2__)
@@ -241,6 +257,12 @@ std::string affine_checkpointed_cigar(Codes query, Codes target, const Alignment
             return affine_checkpointed_cigar_strips<Local>(query, target, sc, K);
 #endif
     return affine_checkpointed_cigar_rows<Local>(query, target, sc, K);
+}
+
+template <bool Local, class Cell>
+std::string affine_checkpointed_cigar(Codes query, Codes target, const AlignmentScores<Cell>& sc,
+                                      std::uint64_t interval = 0) {
+    return affine_checkpointed_result<Local>(query, target, sc, interval).cigar;
 }
 
 template <class Cell>

@@ -82,11 +82,16 @@ nb::object affine_engine(const std::string& engine, bool local, nb::handle query
         if (engine == "profile")
             return result_tuple(local ? affine_profile_cigar<true>(q, t, sc, expected, known)
                                       : affine_profile_cigar<false>(q, t, sc, expected, known));
+        // The driver with every declined band sent to the checkpointed traceback.
+        if (engine == "profile_checkpointed")
+            return result_tuple(local ? affine_profile_cigar<true>(q, t, sc, expected, known, 0)
+                                      : affine_profile_cigar<false>(q, t, sc, expected, known, 0));
         if (engine == "checkpointed_rows") {
             const std::uint64_t K =
                 interval != 0 ? interval : checkpoint_interval(q.size(), t.size(), sizeof(Cell));
-            return nb::str(local ? affine_checkpointed_cigar_rows<true>(q, t, sc, K).c_str()
-                                 : affine_checkpointed_cigar_rows<false>(q, t, sc, K).c_str());
+            return nb::str(local
+                               ? affine_checkpointed_cigar_rows<true>(q, t, sc, K).cigar.c_str()
+                               : affine_checkpointed_cigar_rows<false>(q, t, sc, K).cigar.c_str());
         }
         // The default interval goes through the named entry points.
         if (engine == "checkpointed" && interval == 0)

@@ -6,6 +6,8 @@
 #include "module/errors.hpp"
 #include "module/registrations.hpp"
 
+#include <vector>
+
 namespace nb = nanobind;
 using namespace nb::literals;
 
@@ -20,10 +22,29 @@ namespace {
 
 std::uint64_t identity(nb::handle h) { return reinterpret_cast<std::uintptr_t>(h.ptr()); }
 
-// A new entry takes a reference that is never dropped, so its object stays alive and no other
-// object can come to live at its address; the registry outlives the interpreter, so it could not
-// drop it at exit anyway.
+// Run at exit, before the interpreter finalises: what a registered function keeps alive (its
+// module's globals, say) is then freed with everything else. The registry is emptied before the
+// first reference goes, since dropping one can run Python code that looks scorers up.
+void release_registered_scorers() {
+    std::vector<std::uint64_t> held;
+    held.reserve(scorer_registry().size());
+    for (const auto& entry : scorer_registry())
+        held.push_back(entry.first);
+    scorer_registry().clear();
+    for (const std::uint64_t address : held)
+        nb::handle(reinterpret_cast<PyObject*>(static_cast<std::uintptr_t>(address))).dec_ref();
+}
+
+// A new entry takes a reference, held until the interpreter exits, so its object stays alive and
+// no other object can come to live at its address while it is registered. The first one sets up
+// the release (each module that links the registry has a copy of its own).
 void enter_scorer(nb::handle fn, std::int32_t id) {
+    static const bool released_at_exit = [] {
+        nb::module_::import_("atexit").attr("register")(
+            nb::cpp_function(&release_registered_scorers));
+        return true;
+    }();
+    (void)released_at_exit;
     const auto [entry, inserted] = scorer_registry().try_emplace(identity(fn), id);
     if (inserted)
         fn.inc_ref();

@@ -9,9 +9,10 @@
 
 namespace quendal_seqs::backend_generic {
 
-// Created empty on first use, lives until process exit. Entries are never removed, and each holds
-// a strong reference to its object, so an address is never reused while it is registered. Every
-// access runs with the interpreter lock held, which serialises them.
+// Created empty on first use. Each entry holds a strong reference to its object, so an address is
+// never reused while it is registered; at interpreter exit (an atexit hook taken with the first
+// entry) every entry is removed and its reference dropped. Every access runs with the interpreter
+// lock held, which serialises them.
 std::unordered_map<std::uint64_t, std::int32_t>& scorer_registry();
 
 // Enters the module attribute `name` under `id`, inserting or overwriting.

@@ -157,7 +157,8 @@ std::string needleman_wunsch_cigar_core(nb::handle query, nb::handle target, con
 std::string smith_waterman_trade_cigar_core(nb::handle query_side, nb::handle target_side,
                                             const ScoreSet& s, std::uint32_t width) {
     // The fallback reads the pair again.
-    const nb::object query = read_once(query_side), target = read_once(target_side);
+    const nb::object query = read_side_once(query_side, "query"),
+                     target = read_side_once(target_side, "target");
     if (s.gap_open == s.gap_extend && s.gap_open <= 0) {
         const std::int64_t g = s.gap_open;
         std::optional<std::string> text;
@@ -219,7 +220,8 @@ PreparedAffineCigar prepare_affine_cigar(nb::handle query_side, nb::handle targe
     const AlignmentArgs a = alignment_args(match, mismatch, gap, gap_open, gap_extend, width);
     const ScoreSet& s = a.scores;
     // Both preparations read the pair.
-    const nb::object query = read_once(query_side), target = read_once(target_side);
+    const nb::object query = read_side_once(query_side, "query"),
+                     target = read_side_once(target_side, "target");
     std::int64_t score;
     {
         const PreparedPair pair = preprocess(query, target, s, a.width);
