@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -11,18 +12,32 @@
 
 namespace quendal_seqs::backend_generic::detail {
 
-// 8-bit cells are kept in lane form, their sign bit flipped, since SSE2 has an unsigned byte max
-// but no signed one: the flip keeps the order and commutes with wrapping sums (flip(x) + d =
-// flip(x + d)). SSE2 has no max for 32- and 64-bit lanes, so those widths keep scalar code.
+// Whether the anti-diagonal strip kernels take 32-bit cells (four lanes). Off until they are
+// measured faster than the scalar rows they would replace; the lanes exist either way.
+inline constexpr bool strips_take_32_bit_cells = false;
+
+// Cells of each width in lane form. SSE2 orders bytes unsigned and 16-bit words signed, so int8_t
+// and uint16_t cells are kept with their sign bit flipped (int8_t, uint8_t, int16_t and uint16_t
+// then all take SSE2's one max and its saturating sums): the flip keeps the order and commutes
+// with wrapping sums (flip(x) + d = flip(x + d)), and a uint16_t cell's saturating sum with a
+// signed delta saturates at 0 and 65535. SSE2 has no signed max for 32-bit lanes: max is a
+// compare and a select there. SSE2 has no 64-bit compare at all, so 64-bit cells keep scalar code.
 template <class Cell>
 struct SseCells {
-    static constexpr bool supported = sizeof(Cell) <= 2;
+    // Every operation below exists for Cell.
+    static constexpr bool available = sizeof(Cell) <= 4 && !std::is_same_v<Cell, std::uint32_t>;
+    static constexpr bool flipped = (sizeof(Cell) == 1) == std::is_signed_v<Cell>;
+    // Whether the strip kernels take Cell (see strips_take_32_bit_cells).
+    static constexpr bool supported =
+        sizeof(Cell) <= 2 || (sizeof(Cell) == 4 && strips_take_32_bit_cells);
     static constexpr std::size_t lanes = 16 / sizeof(Cell);
     using Token = std::make_unsigned_t<Cell>; // tokens are widened to the lane width
 
     static Cell to_lane(Cell x) {
-        if constexpr (sizeof(Cell) == 1)
+        if constexpr (flipped && sizeof(Cell) == 1)
             return static_cast<Cell>(x ^ 0x80);
+        else if constexpr (flipped)
+            return static_cast<Cell>(x ^ 0x8000);
         else
             return x;
     }
@@ -30,43 +45,74 @@ struct SseCells {
     static __m128i load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
     static __m128i splat(Cell x) {
         if constexpr (sizeof(Cell) == 1)
-            return _mm_set1_epi8(x);
+            return _mm_set1_epi8(static_cast<char>(x));
+        else if constexpr (sizeof(Cell) == 2)
+            return _mm_set1_epi16(static_cast<short>(x));
         else
-            return _mm_set1_epi16(x);
+            return _mm_set1_epi32(x);
     }
     static __m128i add(__m128i a, __m128i b) {
         if constexpr (sizeof(Cell) == 1)
             return _mm_add_epi8(a, b);
-        else
+        else if constexpr (sizeof(Cell) == 2)
             return _mm_add_epi16(a, b);
+        else
+            return _mm_add_epi32(a, b);
     }
     static __m128i max(__m128i a, __m128i b) {
         if constexpr (sizeof(Cell) == 1)
             return _mm_max_epu8(a, b);
-        else
+        else if constexpr (sizeof(Cell) == 2)
             return _mm_max_epi16(a, b);
+        else
+            return select(_mm_cmpgt_epi32(a, b), a, b);
+    }
+    // Sums that saturate at the ends of the cell range (a in lane form, d a plain delta; for
+    // 8-bit cells an unsigned one): uint8_t and int16_t/uint16_t cells.
+    static __m128i add_saturating(__m128i a, __m128i d) {
+        static_assert(std::is_same_v<Cell, std::uint8_t> || sizeof(Cell) == 2);
+        if constexpr (sizeof(Cell) == 1)
+            return _mm_adds_epu8(a, d);
+        else
+            return _mm_adds_epi16(a, d);
+    }
+    static __m128i sub_saturating(__m128i a, __m128i d) {
+        static_assert(std::is_same_v<Cell, std::uint8_t> || sizeof(Cell) == 2);
+        if constexpr (sizeof(Cell) == 1)
+            return _mm_subs_epu8(a, d);
+        else
+            return _mm_subs_epi16(a, d);
     }
     // All ones where a > b, lane form taken into account.
     static __m128i greater(__m128i a, __m128i b) {
         if constexpr (sizeof(Cell) == 1) {
             const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
             return _mm_cmpgt_epi8(_mm_xor_si128(a, flip), _mm_xor_si128(b, flip));
-        } else {
+        } else if constexpr (sizeof(Cell) == 2) {
             return _mm_cmpgt_epi16(a, b);
+        } else {
+            return _mm_cmpgt_epi32(a, b);
         }
     }
     // One byte per lane (each lane holds a small non-negative value) at p.
     static void store_bytes(std::uint8_t* p, __m128i v) {
-        if constexpr (sizeof(Cell) == 1)
+        if constexpr (sizeof(Cell) == 1) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-        else
+        } else if constexpr (sizeof(Cell) == 2) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi16(v, v));
+        } else {
+            const __m128i words = _mm_packs_epi32(v, v);
+            const int bytes = _mm_cvtsi128_si32(_mm_packs_epi16(words, words));
+            std::memcpy(p, &bytes, 4);
+        }
     }
     static __m128i equal(__m128i a, __m128i b) {
         if constexpr (sizeof(Cell) == 1)
             return _mm_cmpeq_epi8(a, b);
-        else
+        else if constexpr (sizeof(Cell) == 2)
             return _mm_cmpeq_epi16(a, b);
+        else
+            return _mm_cmpeq_epi32(a, b);
     }
     // a in the lanes where mask is all ones, b where it is zero.
     static __m128i select(__m128i mask, __m128i a, __m128i b) {
@@ -75,8 +121,9 @@ struct SseCells {
     // Lane r of the result is lane r-1 of v; lane 0 is x.
     static __m128i shift_in(__m128i v, Cell x) {
         return _mm_or_si128(_mm_slli_si128(v, sizeof(Cell)),
-                            _mm_cvtsi32_si128(static_cast<Token>(x)));
+                            _mm_cvtsi32_si128(static_cast<int>(static_cast<Token>(x))));
     }
+    static bool any_greater(__m128i a, __m128i b) { return _mm_movemask_epi8(greater(a, b)) != 0; }
     static Cell last(__m128i v) {
         return static_cast<Cell>(_mm_cvtsi128_si32(_mm_srli_si128(v, 16 - sizeof(Cell))));
     }

@@ -2,9 +2,11 @@
 #include "alignment/cell_width.hpp"
 #include "alignment/closed_forms.hpp"
 #include "alignment/linear.hpp"
+#include "alignment/sse_cells.hpp"
 #include "testing/testing.hpp"
 
 #include <nanobind/stl/optional.h>
+#include <nanobind/stl/vector.h>
 
 #include <algorithm>
 #include <span>
@@ -113,9 +115,68 @@ void def_affine(nb::module_& m, const char* name, Kernel kernel) {
         "query"_a, "target"_a, "match"_a, "mismatch"_a, "gap_open"_a, "gap_extend"_a, "width"_a);
 }
 
+#if defined(__SSE2__)
+// Each lane operation of one width on the cells a and b (one per lane, plain values, taken to
+// lane form where the operation reads lane form), every result out of lane form again.
+template <class Cell>
+nb::dict lane_operations(const std::vector<std::int64_t>& a, const std::vector<std::int64_t>& b,
+                         std::int64_t x, std::size_t from, std::size_t to) {
+    using V = detail::SseCells<Cell>;
+    constexpr std::size_t L = V::lanes;
+    if (a.size() != L || b.size() != L || from > L || to > L)
+        raise_value_error("one cell per lane, and lanes within the register");
+    alignas(16) Cell la[L], lb[L], plain_b[L], small[L];
+    for (std::size_t r = 0; r < L; ++r) {
+        la[r] = V::to_lane(static_cast<Cell>(a[r]));
+        lb[r] = V::to_lane(static_cast<Cell>(b[r]));
+        plain_b[r] = static_cast<Cell>(b[r]);
+        small[r] = static_cast<Cell>(a[r] & 0x7f);
+    }
+    const __m128i va = V::load(la), vb = V::load(lb);
+    const auto cells = [](__m128i v, bool lane_form) {
+        nb::list out;
+        for (std::size_t r = 0; r < L; ++r)
+            out.append(lane_form ? V::from_lane(V::lane(v, r)) : V::lane(v, r));
+        return out;
+    };
+    std::uint8_t bytes[16] = {};
+    V::store_bytes(bytes, V::load(small));
+    nb::list stored;
+    for (std::size_t r = 0; r < L; ++r)
+        stored.append(bytes[r]);
+    nb::dict out;
+    out["add"] = cells(V::add(va, V::load(plain_b)), true);
+    out["max"] = cells(V::max(va, vb), true);
+    out["min"] = cells(V::select(V::greater(va, vb), vb, va), true);
+    out["greater"] = cells(V::greater(va, vb), false);
+    out["equal"] = cells(V::equal(va, vb), false);
+    out["splat"] = cells(V::splat(V::to_lane(static_cast<Cell>(x))), true);
+    out["shift_in"] = cells(V::shift_in(va, V::to_lane(static_cast<Cell>(x))), true);
+    out["last"] = V::from_lane(V::last(va));
+    out["largest"] = V::largest(va);
+    out["between"] = cells(V::lanes_between(from, to), false);
+    out["bytes"] = stored;
+    return out;
+}
+#endif
+
 } // namespace
 
 void def_alignment_testing(nb::module_& m) {
+#if defined(__SSE2__)
+    m.def(
+        "lane_operations",
+        [](unsigned width, const std::vector<std::int64_t>& a, const std::vector<std::int64_t>& b,
+           std::int64_t x, std::size_t from, std::size_t to) {
+            switch (width) {
+            case 8: return lane_operations<std::int8_t>(a, b, x, from, to);
+            case 16: return lane_operations<std::int16_t>(a, b, x, from, to);
+            case 32: return lane_operations<std::int32_t>(a, b, x, from, to);
+            }
+            raise_value_error("lane width must be 8, 16 or 32");
+        },
+        "width"_a, "a"_a, "b"_a, "x"_a, "from_lane"_a, "to_lane"_a);
+#endif
     def_linear(m, "smith_waterman_linear_score", [](auto q, auto t, auto ma, auto mi, auto g) {
         return smith_waterman_linear_score(q, t, ma, mi, g);
     });
