@@ -15,7 +15,9 @@ WIDTHS = (8, 16, 32, 64)
 # (match, mismatch, gap): unit cost, DNA scores, a free gap, a mismatch above the match, ties of
 # a mismatch with two gaps.
 SCORES = [(0, -1, -1), (2, -1, -1), (1, -1, 0), (0, -3, -3), (1, 2, -1), (3, -1, -2), (2, -4, -2),
-          (1, 0, -1), (5, -3, -4)]
+          (1, 0, -1), (5, -3, -4),
+          # values past the 16-bit lanes, and past the 32-bit ones (rows)
+          (0, -200, -200), (300, -100, -150), (2**22, -2**22, -2**23)]
 
 
 def widths_for(q, tg, scores):
@@ -99,6 +101,26 @@ def test_band_routes_give_the_oracle_text_on_random_pairs(seed):
 @pytest.mark.parametrize(("q", "tg"), EDGE_PAIRS)
 def test_band_routes_give_the_oracle_text_at_band_edges(q, tg, scores):
     check_pair(q, tg, scores)
+
+
+# The split rows take 16-bit lanes while max(n, m) x the largest score magnitude plus the best
+# substitution stays below 32768, 32-bit lanes while max(n, m) <= (2^31 - 2) / 3 / largest, else
+# scalar rows: pairs on either side of both edges.
+@pytest.mark.parametrize(("n", "scores"), [
+    (327, (67, -100, -100)), (327, (68, -100, -100)),
+    (1000, (0, -715827, -715827)), (1000, (0, -715828, -715828)),
+])
+def test_split_rows_give_the_oracle_text_at_lane_bound_edges(n, scores):
+    q, tg = dna_pair(n, 9, 0.1)
+    tg = tg[:n]
+    tg += [0] * (n - len(tg))
+    match, mismatch, gap = scores
+    expected = t.linear_oracle_cigar(q, tg, False, match, mismatch, gap, linear_space=True)
+    for width in widths_for(q, tg, scores):
+        ops = t.linear_engine("hirschberg_band", q, tg, match, mismatch, gap, width)
+        assert t.cigar_from_ops(ops) == expected
+        assert t.cigar_from_ops(t.linear_engine("hirschberg", q, tg, match, mismatch, gap,
+                                                width)) == expected
 
 
 def dna_pair(n, seed, rate):

@@ -24,9 +24,12 @@
 
 #include "alignment/directions.hpp"
 #include "alignment/gap_model.hpp"
+#include "alignment/sse_cells.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <span>
@@ -179,6 +182,134 @@ void linear_band_fill(std::span<const std::uint8_t> a, std::span<const std::uint
         }
         row.swap(cur);
     }
+}
+
+#if defined(__SSE2__)
+// The last row of a global fill inside the band, along anti-diagonals s = i + j: the cells of one
+// anti-diagonal depend only on the two before it (the diagonal on s - 2, the cells above and to
+// the left on s - 1), so a whole anti-diagonal goes through the lanes with no chain between them.
+// Anti-diagonal s keeps its cells k = base(s) + 2p in slot p (+ 2), base(s) the first diagonal of
+// the band of the parity of s; on s - 1 the cell above (k + 1) is then slot p + u and the one to
+// the left (k - 1) slot p + u - 1, u = base(s) - lo. Cells outside the matrix or the band hold
+// `outside`, below every real value by more than any score.
+// Exactness: every value is at most bound = max(n, m) x the largest score magnitude (at most
+// min(i, j) substitutions and gaps <= 0 above; the diagonal then the gaps below). 32-bit lanes
+// take outside = -2 bound - 1 with 3 bound + 1 in range, so no sum wraps and one with outside
+// stays below -bound. 16-bit lanes take saturating sums and outside = -32768 while bound plus the
+// best substitution is below 32768: a saturated candidate lies below the real one that wins, a
+// sum with outside below -bound. Every interior cell has a real diagonal, so none takes outside.
+// On exit `row` holds the band's columns of row |a|, as linear_band_fill leaves them.
+template <class V, bool Saturating>
+__m128i lane_sum(__m128i x, __m128i d) {
+    if constexpr (Saturating)
+        return V::add_saturating(x, d);
+    else
+        return V::add(x, d);
+}
+
+template <class Lane, class Cell>
+void linear_band_last_row_lanes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
+                                const AlignmentScores<Cell>& sc, DiagonalBand band,
+                                std::int64_t bound, std::vector<Cell>& row) {
+    using V = SseCells<Lane>;
+    constexpr bool saturating = sizeof(Lane) == 2;
+    constexpr std::int64_t L = static_cast<std::int64_t>(V::lanes);
+    const std::int64_t n = static_cast<std::int64_t>(a.size()),
+                       m = static_cast<std::int64_t>(b.size()), lo = band.lo, hi = band.hi;
+    const Lane outside =
+        saturating ? std::numeric_limits<Lane>::min() : static_cast<Lane>(-2 * bound - 1);
+    // Tokens widened to the lanes, the query reversed: slot x of `down` is a[n - 1 - x].
+    std::vector<Lane> down(static_cast<std::size_t>(n + L), Lane{0}),
+        across(static_cast<std::size_t>(m + L), Lane{0});
+    for (std::int64_t x = 0; x < n; ++x)
+        down[x] = static_cast<Lane>(a[static_cast<std::size_t>(n - 1 - x)]);
+    for (std::int64_t x = 0; x < m; ++x)
+        across[x] = static_cast<Lane>(b[static_cast<std::size_t>(x)]);
+    const std::int64_t slots = (hi - lo) / 2 + 2 * L + 6;
+    std::vector<Lane> store(static_cast<std::size_t>(3 * slots), outside);
+    Lane *h2 = store.data() + 2, *h1 = h2 + slots, *h0 = h1 + slots;
+    const __m128i vgap = V::splat(static_cast<Lane>(sc.gap_open)),
+                  vmismatch = V::splat(static_cast<Lane>(sc.mismatch)),
+                  vdelta = V::splat(static_cast<Lane>(sc.match - sc.mismatch));
+    row.assign(static_cast<std::size_t>(m + 1), Cell{0});
+    for (std::int64_t s = 0; s <= n + m; ++s) {
+        const std::int64_t base = lo + ((s - lo) & 1), u = base - lo;
+        const std::int64_t i0 = (s - base) / 2, j0 = (s + base) / 2;
+        // Interior cells (i, j >= 1) of the band on this anti-diagonal: slots first..last.
+        const std::int64_t first = std::max({std::int64_t{0}, 1 - j0, i0 - n}),
+                           last = std::min({i0 - 1, m - j0, (hi - base) / 2});
+        for (std::int64_t p = first; p <= last; p += L) {
+            const __m128i same = V::equal(V::load(down.data() + (n - i0 + p)),
+                                          V::load(across.data() + (j0 - 1 + p)));
+            const __m128i diag = lane_sum<V, saturating>(
+                V::load(h2 + p), V::add(vmismatch, _mm_and_si128(same, vdelta)));
+            const __m128i up = lane_sum<V, saturating>(V::load(h1 + p + u), vgap),
+                          left = lane_sum<V, saturating>(V::load(h1 + p + u - 1), vgap);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(h0 + p), V::max(V::max(diag, up), left));
+        }
+        // Past the interior: outside, then the borders where the band holds them.
+        const auto clamp = [&](std::int64_t x) {
+            return std::clamp<std::int64_t>(x, -2, slots - 2);
+        };
+        const std::int64_t after = std::max(first, last + 1), before = std::min(first, after);
+        std::fill(h0 + clamp(after), h0 + clamp(after + L + 2), outside);
+        std::fill(h0 + clamp(before - 2), h0 + clamp(before), outside);
+        if (s <= m && s <= hi && s >= lo)
+            h0[(s - base) / 2] =
+                static_cast<Lane>(border<false>(static_cast<std::uint64_t>(s), sc));
+        if (s <= n && -s >= lo && -s <= hi)
+            h0[(-s - base) / 2] =
+                static_cast<Lane>(border<false>(static_cast<std::uint64_t>(s), sc));
+        // The cell of row n on this anti-diagonal, column s - n.
+        if (s >= n && s - 2 * n >= lo && s - 2 * n <= hi)
+            row[static_cast<std::size_t>(s - n)] = static_cast<Cell>(h0[(s - 2 * n - base) / 2]);
+        Lane* spare = h2;
+        h2 = h1;
+        h1 = h0;
+        h0 = spare;
+    }
+}
+#endif
+
+// Whether linear_band_last_row takes the lanes for an n x m window: the largest value (see
+// linear_band_last_row_lanes) leaves room for `outside` in 32-bit lanes.
+template <class Cell>
+bool linear_band_in_lanes(const AlignmentScores<Cell>& sc, std::uint64_t n, std::uint64_t m) {
+#if defined(__SSE2__)
+    const std::int64_t largest =
+        std::max({std::abs(std::int64_t{sc.match}), std::abs(std::int64_t{sc.mismatch}),
+                  std::abs(std::int64_t{sc.gap_open}), std::int64_t{1}});
+    return std::max(n, m) <=
+           static_cast<std::uint64_t>((std::int64_t{INT32_MAX} - 1) / 3 / largest);
+#else
+    return false;
+#endif
+}
+
+// The last row of a global fill inside the band, as linear_band_fill leaves it: through 16- or
+// 32-bit lanes where the values allow, else the rows.
+template <class Cell>
+void linear_band_last_row(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
+                          const AlignmentScores<Cell>& sc, DiagonalBand band,
+                          std::vector<Cell>& row) {
+#if defined(__SSE2__)
+    if (linear_band_in_lanes(sc, a.size(), b.size())) {
+        const std::int64_t largest =
+            std::max({std::abs(std::int64_t{sc.match}), std::abs(std::int64_t{sc.mismatch}),
+                      std::abs(std::int64_t{sc.gap_open}), std::int64_t{1}});
+        const std::int64_t bound =
+                               static_cast<std::int64_t>(std::max(a.size(), b.size())) * largest,
+                           best = std::max({std::int64_t{sc.match}, std::int64_t{sc.mismatch},
+                                            std::int64_t{0}});
+        if (bound + best < 32768)
+            linear_band_last_row_lanes<std::int16_t>(a, b, sc, band, bound, row);
+        else
+            linear_band_last_row_lanes<std::int32_t>(a, b, sc, band, bound, row);
+        return;
+    }
+#endif
+    NoCodes none;
+    linear_band_fill<false>(a, b, sc, band, row, none);
 }
 
 } // namespace quendal_seqs::backend_generic::detail

@@ -345,13 +345,20 @@ void hirschberg_linear_ops(SequenceWindow A, SequenceWindow B, const AlignmentSc
         ops += linear_window_traceback(A, B, sc);
         return;
     }
+    // The lanes' band pays whenever it is narrower than a row; the scalar band at its share.
+    const bool lanes = backend_generic::detail::linear_band_in_lanes(sc, A.size(), B.size());
     std::optional<DiagonalBand> band;
     if (d) {
         band = backend_generic::detail::global_linear_band(A.size(), B.size(),
                                                            best_substitution(sc), sc.gap_open, *d);
-        if (band && !band_pays(*band, B.size(), share))
+        if (band && !band_pays(*band, B.size(), share == 0 || !lanes ? share : 1))
             band.reset();
     }
+    // The full rows' strips take 8- and 16-bit cells only; wider ones are faster through the
+    // lanes with the whole window as the band.
+    if (!band && lanes && !backend_generic::detail::SseCells<Cell>::supported)
+        band =
+            DiagonalBand{-static_cast<std::int64_t>(A.size()), static_cast<std::int64_t>(B.size())};
     const std::uint64_t h = A.size() / 2, m = B.size();
     const SequenceWindow upper = A.first(h), lower = A.drop(h);
     std::vector<Cell> F, R;
@@ -359,12 +366,10 @@ void hirschberg_linear_ops(SequenceWindow A, SequenceWindow B, const AlignmentSc
     if (band) {
         // Reversing both windows maps diagonal k to (m - n) - k, which keeps this band: the
         // lower half's reversed rows use it too.
-        backend_generic::detail::NoCodes none;
         const std::vector<std::uint8_t> b = B.codes(), b_reversed = B.reverse().codes();
-        backend_generic::detail::linear_band_fill<false>(Codes(upper.codes()), Codes(b), sc, *band,
-                                                         F, none);
-        backend_generic::detail::linear_band_fill<false>(Codes(lower.reverse().codes()),
-                                                         Codes(b_reversed), sc, *band, R, none);
+        backend_generic::detail::linear_band_last_row(Codes(upper.codes()), Codes(b), sc, *band, F);
+        backend_generic::detail::linear_band_last_row(Codes(lower.reverse().codes()),
+                                                      Codes(b_reversed), sc, *band, R);
         // The columns k where both F[k] and R[m - k] lie inside the band.
         const std::int64_t ih = static_cast<std::int64_t>(h),
                            ir = static_cast<std::int64_t>(lower.size());
