@@ -7,6 +7,7 @@
 #include "alignment/directions.hpp"
 #include "alignment/gap_model.hpp"
 #include "alignment/path_fill.hpp"
+#include "alignment/walk.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -47,34 +48,6 @@ inline KernelPath finish_path(KernelPath&& path, std::size_t i, std::size_t j) {
     path.query_start = i;
     path.target_start = j;
     return std::move(path);
-}
-
-// Linear walk: a global walk turns row 0 into "I" and column 0 into "D" steps; a local one stops
-// there, or at a stop code.
-template <bool Local, class Token, class Matrix>
-KernelPath walk_linear(std::span<const Token> query, std::span<const Token> target,
-                       const Matrix& byte) {
-    std::size_t i = byte.end_i, j = byte.end_j;
-    KernelPath path = path_from_end(i, j, byte.score);
-    while (i != 0 || j != 0) {
-        const std::uint8_t code = i == 0   ? (Local ? dir_stop : dir_horizontal)
-                                  : j == 0 ? (Local ? dir_stop : dir_vertical)
-                                           : byte(i, j) & dir_code_mask;
-        if (code == dir_stop)
-            break;
-        if (code == dir_diagonal) {
-            path.operations.push_back(query[i - 1] == target[j - 1] ? '=' : 'X');
-            --i;
-            --j;
-        } else if (code == dir_vertical) {
-            path.operations.push_back('D');
-            --i;
-        } else {
-            path.operations.push_back('I');
-            --j;
-        }
-    }
-    return finish_path(std::move(path), i, j);
 }
 
 // Affine walk through the gap states: a gap run goes on while its extension bit says the state
@@ -139,10 +112,20 @@ KernelPath full_matrix_path(std::span<const Token> query, std::span<const Token>
     return with_path_fill<local, Affine>(query, target, sc, [&](const auto& matrix) {
         if (local && matrix.score == 0)
             return KernelPath{};
-        if constexpr (Affine)
+        if constexpr (Affine) {
             return walk_affine<local>(query, target, matrix);
-        else
-            return walk_linear<local>(query, target, matrix);
+        } else {
+            std::uint64_t i = matrix.end_i, j = matrix.end_j;
+            KernelPath path = path_from_end(i, j, matrix.score);
+            walk_linear<local>(
+                i, j,
+                [&](std::uint64_t r, std::uint64_t c) {
+                    return static_cast<std::uint8_t>(matrix(r, c) & dir_code_mask);
+                },
+                [&](std::uint64_t r, std::uint64_t c) { return query[r - 1] == target[c - 1]; },
+                [&](char op) { path.operations.push_back(op); });
+            return finish_path(std::move(path), i, j);
+        }
     });
 }
 

@@ -74,13 +74,6 @@ struct AffineCheckpoints {
     }
 };
 
-// A cell score with its cell.
-template <class Cell>
-struct ScoredCell {
-    Cell score = 0;
-    std::uint64_t row = 0, column = 0;
-};
-
 template <bool Local, class Cell>
 ScoredCell<Cell> affine_checkpoint_forward(Codes query, Codes target,
                                            const AlignmentScores<Cell>& sc,
@@ -93,10 +86,8 @@ ScoredCell<Cell> affine_checkpoint_forward(Codes query, Codes target,
     for (std::uint64_t i = 1; i <= n; ++i) {
         affine_fill_rows<Local>(query, target, sc, rows, i, i,
                                 [&](std::uint64_t r, std::uint64_t c, std::uint8_t, Cell h) {
-                                    if constexpr (Local) {
-                                        if (h > best.score)
-                                            best = {h, r, c};
-                                    }
+                                    if constexpr (Local)
+                                        best.offer(h, r, c);
                                 });
         if (i % K == 0)
             store.save(i / K, rows.h_prev, rows.v_prev);

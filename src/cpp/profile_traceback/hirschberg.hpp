@@ -6,6 +6,7 @@
 
 #include "alignment/linear.hpp"
 #include "alignment/linear_band.hpp"
+#include "alignment/walk.hpp"
 #include "edit_distance/levenshtein.hpp"
 #include "profile_traceback/checkpoint.hpp"
 
@@ -70,32 +71,11 @@ inline void linear_global_row0(std::vector<Cell>& row, const AlignmentScores<Cel
         row[k] = border<false>(k, sc);
 }
 
-// The walk from (i, j), end-first, calling step(op) once per alignment step; code(i, j) is the
-// direction byte of a cell i, j >= 1, and the borders are implied.
-template <bool Local, class Code, class Step>
-void linear_walk(SequenceWindow A, SequenceWindow B, std::uint64_t i, std::uint64_t j, Code&& code,
-                 Step&& step) {
-    while (i != 0 || j != 0) {
-        const std::uint8_t c = i == 0   ? (Local ? dir_stop : dir_horizontal)
-                               : j == 0 ? (Local ? dir_stop : dir_vertical)
-                                        : code(i, j);
-        switch (c) {
-        case dir_stop: return;
-        case dir_diagonal:
-            step(A[i] == B[j] ? '=' : 'X');
-            --i;
-            --j;
-            break;
-        case dir_vertical:
-            step('D');
-            --i;
-            break;
-        default:
-            step('I');
-            --j;
-            break;
-        }
-    }
+using backend_generic::detail::walk_linear;
+
+// Whether element i of A equals element j of B, the walk's test for "=" or "X".
+inline auto same_codes(SequenceWindow A, SequenceWindow B) {
+    return [A, B](std::uint64_t i, std::uint64_t j) { return A[i] == B[j]; };
 }
 
 // The full-matrix linear kernel over windows: every direction byte, the end cell (local: the
@@ -111,8 +91,7 @@ bool linear_full_walk(SequenceWindow A, SequenceWindow B, const AlignmentScores<
     std::uint8_t* D = dirs.get();
     for (std::uint64_t k = 1; k <= m; ++k)
         prev[k] = border<Local>(k, sc);
-    Cell best = 0;
-    std::uint64_t end_i = Local ? 0 : n, end_j = Local ? 0 : m;
+    ScoredCell<Cell> end;
     for (std::uint64_t i = 1; i <= n; ++i) {
         cur[0] = border<Local>(i, sc);
         const std::uint8_t a = A[i];
@@ -121,20 +100,16 @@ bool linear_full_walk(SequenceWindow A, SequenceWindow B, const AlignmentScores<
             D[i * stride + j] = choose_h<Local>(
                 static_cast<Cell>(prev[j - 1] + s), static_cast<Cell>(prev[j] + sc.gap_open),
                 static_cast<Cell>(cur[j - 1] + sc.gap_open), cur[j]);
-            if constexpr (Local) {
-                if (cur[j] > best) {
-                    best = cur[j];
-                    end_i = i;
-                    end_j = j;
-                }
-            }
+            if constexpr (Local)
+                end.offer(cur[j], i, j);
         }
         prev.swap(cur);
     }
-    if (Local && best <= 0)
+    if (Local && end.score <= 0)
         return false;
-    linear_walk<Local>(
-        A, B, end_i, end_j, [&](std::uint64_t i, std::uint64_t j) { return D[i * stride + j]; },
+    std::uint64_t i = Local ? end.row : n, j = Local ? end.column : m;
+    walk_linear<Local>(
+        i, j, [&](std::uint64_t r, std::uint64_t c) { return D[r * stride + c]; }, same_codes(A, B),
         step);
     return true;
 }
@@ -154,8 +129,7 @@ void smith_waterman_linear_rows(Codes query, Codes target, const AlignmentScores
             const Cell value = linear_cell<true>(prev[j - 1], prev[j], cur[j - 1],
                                                  sc.substitution(a == target[j - 1]), sc.gap_open);
             cur[j] = value;
-            if (value > best.score)
-                best = {value, i, j};
+            best.offer(value, i, j);
         }
         prev.swap(cur);
     }
@@ -234,13 +208,13 @@ std::string linear_profile_cigar_full(Codes query, Codes target, const Alignment
                     sc.gap_open, row, backend_generic::detail::no_strip_hook{}, dirs.get());
             }
             const std::uint8_t* D = dirs.get();
-            linear_walk<Local>(
-                whole(query), whole(target), end_i, end_j,
+            walk_linear<Local>(
+                end_i, end_j,
                 [&](std::uint64_t i, std::uint64_t j) {
                     const std::uint64_t r = (i - 1) % L;
                     return D[((i - 1) / L * steps + j + r - 1) * L + r];
                 },
-                push);
+                same_codes(whole(query), whole(target)), push);
             return cigar_from_runs(runs);
         }
     }
@@ -410,13 +384,13 @@ std::string linear_band_walk(Codes query, Codes target, const AlignmentScores<Ce
     backend_generic::detail::linear_band_fill<Local>(query.first(end_i), target.first(end_j), sc,
                                                      band, row, codes);
     RunList runs = make_op_run_list();
-    linear_walk<Local>(
-        whole(query), whole(target), end_i, end_j,
+    walk_linear<Local>(
+        end_i, end_j,
         [&](std::uint64_t i, std::uint64_t j) {
             assert(band.holds(i, j));
             return codes(i, j);
         },
-        [&](char op) { push_op_run(runs, op); });
+        same_codes(whole(query), whole(target)), [&](char op) { push_op_run(runs, op); });
     return cigar_from_runs(runs);
 }
 

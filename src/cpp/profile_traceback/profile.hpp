@@ -28,6 +28,7 @@ using backend_generic::border;
 using backend_generic::extend;
 using backend_generic::linear_cell;
 using backend_generic::minus_infinity;
+using backend_generic::ScoredCell;
 using backend_generic::detail::dir_code_mask;
 using backend_generic::detail::dir_diagonal;
 using backend_generic::detail::dir_horizontal;
@@ -370,21 +371,17 @@ ProfileCigarResult affine_full_cigar(Codes query, Codes target, const AlignmentS
     std::uint8_t* D = dirs.get();
     for (std::uint64_t j = 0; j <= m; ++j)
         D[j] = row0_byte<Local>(j);
-    Cell best = 0;
-    std::uint64_t end_i = 0, end_j = 0;
+    ScoredCell<Cell> end;
     for (std::uint64_t i = 1; i <= n; ++i)
         D[i * stride] = column0_byte<Local>(i);
     affine_fill_rows<Local>(query, target, sc, rows, 1, n,
                             [&](std::uint64_t i, std::uint64_t j, std::uint8_t byte, Cell h) {
                                 D[i * stride + j] = byte;
-                                if constexpr (Local) {
-                                    if (h > best) {
-                                        best = h;
-                                        end_i = i;
-                                        end_j = j;
-                                    }
-                                }
+                                if constexpr (Local)
+                                    end.offer(h, i, j);
                             });
+    const Cell best = end.score;
+    std::uint64_t end_i = end.row, end_j = end.column;
     if constexpr (Local) {
         if (best <= 0)
             return result;
