@@ -87,8 +87,8 @@ std::optional<ProfileCigarResult> affine_banded_cigar_rows(Codes query, Codes ta
         std::uint8_t* row = D + band.at(i, lo);
         for (std::uint64_t j = lo; j <= hi; ++j) {
             const Cell s = sc.substitution(q == target[j - 1]);
-            row[j - lo] =
-                affine_cell<Local>(hp[j - 1], hp[j], vp[j], hc[j - 1], s, sc, hc[j], vc[j], horz);
+            row[j - lo] = affine_cell_code<Local>(hp[j - 1], hp[j], vp[j], hc[j - 1], s, sc, hc[j],
+                                                  vc[j], horz);
             if constexpr (Local)
                 end.offer(hc[j], i, j);
         }

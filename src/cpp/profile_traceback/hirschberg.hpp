@@ -8,7 +8,7 @@
 #include "alignment/linear_band.hpp"
 #include "alignment/walk.hpp"
 #include "edit_distance/levenshtein.hpp"
-#include "profile_traceback/checkpoint.hpp"
+#include "profile_traceback/profile.hpp"
 
 #include <algorithm>
 #include <cassert>

@@ -4,7 +4,6 @@
 // (n + 1) x (m + 1) is built; memory grows with n + m.
 #pragma once
 
-#include "profile_traceback/checkpoint.hpp"
 #include "profile_traceback/hirschberg.hpp"
 
 #include <algorithm>
