@@ -240,6 +240,15 @@ void needleman_wunsch_linear_last_row(SequenceWindow A, SequenceWindow B,
             x = V::from_lane(x);
         return;
     }
+    // Wider cells go through the anti-diagonal lanes, the whole matrix as the band, where the
+    // values fit them.
+    if (A.size() != 0 && backend_generic::detail::linear_band_in_lanes(sc, A.size(), B.size())) {
+        const std::vector<std::uint8_t> a = A.codes(), b = B.codes();
+        backend_generic::detail::linear_band_last_row(
+            Codes(a), Codes(b), sc,
+            {-static_cast<std::int64_t>(A.size()), static_cast<std::int64_t>(B.size())}, out);
+        return;
+    }
 #endif
     out.resize(B.size() + 1);
     linear_global_row0(out, sc);
@@ -328,11 +337,6 @@ void hirschberg_linear_ops(SequenceWindow A, SequenceWindow B, const AlignmentSc
         if (band && !band_pays(*band, B.size(), share == 0 || !lanes ? share : 1))
             band.reset();
     }
-    // The full rows' strips take 8- and 16-bit cells only; wider ones are faster through the
-    // lanes with the whole window as the band.
-    if (!band && lanes && !backend_generic::detail::SseCells<Cell>::supported)
-        band =
-            DiagonalBand{-static_cast<std::int64_t>(A.size()), static_cast<std::int64_t>(B.size())};
     const std::uint64_t h = A.size() / 2, m = B.size();
     const SequenceWindow upper = A.first(h), lower = A.drop(h);
     std::vector<Cell> F, R;
