@@ -86,7 +86,7 @@ inline DiagonalBand local_linear_band(std::uint64_t end_i, std::uint64_t end_j,
 // No store: the fill leaves only its last row.
 struct NoCodes {
     static constexpr bool keeps = false;
-    void put(std::uint64_t, std::uint64_t, std::uint8_t) {}
+    void put_row(std::uint64_t, std::uint64_t, std::uint64_t, const std::uint8_t*) {}
 };
 
 // The direction codes of rows 1..n inside the band, two bits a cell, row after row: cell (i, j)
@@ -103,10 +103,22 @@ struct BandCodes {
                static_cast<std::uint64_t>(static_cast<std::int64_t>(j) -
                                           static_cast<std::int64_t>(i) - band.lo);
     }
-    // Each entry is written once, into zeroed bits.
-    void put(std::uint64_t i, std::uint64_t j, std::uint8_t code) {
-        const std::uint64_t k = entry(i, j);
-        bits[k >> 2] = static_cast<std::uint8_t>(bits[k >> 2] | code << (2 * (k & 3)));
+    // The codes of row i, columns from..to (codes[j] for column j): consecutive entries, each
+    // written once into zeroed bits, whole bytes between the row's two ends.
+    void put_row(std::uint64_t i, std::uint64_t from, std::uint64_t to, const std::uint8_t* codes) {
+        std::uint64_t k = entry(i, from), j = from;
+        const auto one = [&] {
+            bits[k >> 2] = static_cast<std::uint8_t>(bits[k >> 2] | codes[j] << (2 * (k & 3)));
+            ++j;
+            ++k;
+        };
+        while (j <= to && (k & 3) != 0)
+            one();
+        for (; j + 3 <= to; j += 4, k += 4)
+            bits[k >> 2] = static_cast<std::uint8_t>(codes[j] | codes[j + 1] << 2 |
+                                                     codes[j + 2] << 4 | codes[j + 3] << 6);
+        while (j <= to)
+            one();
     }
     std::uint8_t operator()(std::uint64_t i, std::uint64_t j) const {
         const std::uint64_t k = entry(i, j);
@@ -166,10 +178,8 @@ void linear_band_fill(std::span<const std::uint8_t> a, std::span<const std::uint
         for (std::int64_t j = std::max(from, with_up + 1); j <= hi; ++j)
             first_pass(j, false);
         // The left neighbour of column lo lies outside the band unless it is column 0.
+        // The horizontal code OR any other is the horizontal code.
         std::int64_t j = lo == 0 ? 1 : lo + 1;
-        if constexpr (Store::keeps)
-            if (lo >= 1)
-                store.put(static_cast<std::uint64_t>(i), static_cast<std::uint64_t>(lo), codes[lo]);
         Cell left = cur[j - 1];
         for (; j <= hi; ++j) {
             const Cell from_left = static_cast<Cell>(left + gap);
@@ -177,9 +187,11 @@ void linear_band_fill(std::span<const std::uint8_t> a, std::span<const std::uint
             left = take_left ? from_left : cur[j];
             cur[j] = left;
             if constexpr (Store::keeps)
-                store.put(static_cast<std::uint64_t>(i), static_cast<std::uint64_t>(j),
-                          take_left ? dir_horizontal : codes[j]);
+                codes[j] = static_cast<std::uint8_t>(codes[j] | (take_left ? dir_horizontal : 0));
         }
+        if (from <= hi)
+            store.put_row(static_cast<std::uint64_t>(i), static_cast<std::uint64_t>(from),
+                          static_cast<std::uint64_t>(hi), codes.data());
         row.swap(cur);
     }
 }
