@@ -6,6 +6,7 @@
 
 #include "alignment/linear.hpp"
 #include "alignment/linear_band.hpp"
+#include "alignment/path_fill.hpp"
 #include "alignment/walk.hpp"
 #include "edit_distance/levenshtein.hpp"
 #include "profile_traceback/profile.hpp"
@@ -78,42 +79,6 @@ inline auto same_codes(SequenceWindow A, SequenceWindow B) {
     return [A, B](std::uint64_t i, std::uint64_t j) { return A[i] == B[j]; };
 }
 
-// The full-matrix linear kernel over windows: every direction byte, the end cell (local: the
-// first maximum in row-major order; global: the last cell) and the walk. Returns false when the
-// local best is 0.
-template <bool Local, class Cell, class Step>
-bool linear_full_walk(SequenceWindow A, SequenceWindow B, const AlignmentScores<Cell>& sc,
-                      Step&& step) {
-    const std::uint64_t n = A.size(), m = B.size(), stride = m + 1;
-    std::vector<Cell> prev(m + 1), cur(m + 1);
-    const std::vector<std::uint8_t> b = B.codes();
-    const auto dirs = direction_matrix(n, m);
-    std::uint8_t* D = dirs.get();
-    for (std::uint64_t k = 1; k <= m; ++k)
-        prev[k] = border<Local>(k, sc);
-    ScoredCell<Cell> end;
-    for (std::uint64_t i = 1; i <= n; ++i) {
-        cur[0] = border<Local>(i, sc);
-        const std::uint8_t a = A[i];
-        for (std::uint64_t j = 1; j <= m; ++j) {
-            const Cell s = sc.substitution(a == b[j - 1]);
-            D[i * stride + j] = choose_h<Local>(
-                static_cast<Cell>(prev[j - 1] + s), static_cast<Cell>(prev[j] + sc.gap_open),
-                static_cast<Cell>(cur[j - 1] + sc.gap_open), cur[j]);
-            if constexpr (Local)
-                end.offer(cur[j], i, j);
-        }
-        prev.swap(cur);
-    }
-    if (Local && end.score <= 0)
-        return false;
-    std::uint64_t i = Local ? end.row : n, j = Local ? end.column : m;
-    walk_linear<Local>(
-        i, j, [&](std::uint64_t r, std::uint64_t c) { return D[r * stride + c]; }, same_codes(A, B),
-        step);
-    return true;
-}
-
 // Local rows first+1..last over prev = H(first, 0..m); best moves only to a strictly greater
 // cell, so it ends at the first maximum in row-major order.
 template <class Cell>
@@ -137,12 +102,12 @@ void smith_waterman_linear_rows(Codes query, Codes target, const AlignmentScores
 
 #if defined(__SSE2__)
 // The first maximum of the local scores in row-major order (all zero when no cell rises above
-// 0) through the strips, with their direction bytes into dirs when Directions. The strips give
+// 0) through the strips. The strips give
 // each group of rows its best value only: keep the row above the group that first beats every
 // group before it, then rescan that group cell by cell.
-template <bool Directions, class Cell>
+template <class Cell>
 ScoredCell<Cell> linear_local_best_end_strips(Codes query, Codes target,
-                                              const AlignmentScores<Cell>& sc, std::uint8_t* dirs) {
+                                              const AlignmentScores<Cell>& sc) {
     using V = backend_generic::detail::SseCells<Cell>;
     const std::uint64_t n = query.size(), m = target.size();
     std::vector<Cell> row, above, winner_above;
@@ -162,9 +127,9 @@ ScoredCell<Cell> linear_local_best_end_strips(Codes query, Codes target,
         above.assign(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(m + 1));
         return true;
     };
-    backend_generic::detail::linear_strips<true, true, Directions>(
+    backend_generic::detail::linear_strips<true, true>(
         query, m, [&](std::uint64_t k) { return target[k - 1]; }, sc.match, sc.mismatch,
-        sc.gap_open, row, between, dirs);
+        sc.gap_open, row, between);
     if (best <= 0)
         return {};
     for (Cell& x : winner_above)
@@ -179,47 +144,31 @@ ScoredCell<Cell> linear_local_best_end_strips(Codes query, Codes target,
 // Beyond this many cells the global kernel works in linear space, and the local one bands.
 inline constexpr std::uint64_t linear_full_matrix_cells = std::uint64_t{1} << 24;
 
+// The full matrix of the path functions (path_fill.hpp: strips for 8- and 16-bit cells, rows
+// otherwise) and the one linear walk.
 template <bool Local, class Cell>
 std::string linear_profile_cigar_full(Codes query, Codes target, const AlignmentScores<Cell>& sc) {
     RunList runs = make_op_run_list();
     const auto push = [&](char op) { push_op_run(runs, op); };
-#if defined(__SSE2__)
-    if constexpr (backend_generic::detail::SseCells<Cell>::supported) {
-        // Direction bytes in strip order: strip s, step t, lane r at (s x steps + t - 1) x lanes
-        // + r, for the cell (s x lanes + r + 1, t - r).
-        using V = backend_generic::detail::SseCells<Cell>;
-        constexpr std::uint64_t L = V::lanes;
-        const std::uint64_t n = query.size(), m = target.size(), steps = m + L - 1;
-        if (n > 0 && m > 0) {
-            const auto dirs =
-                std::make_unique_for_overwrite<std::uint8_t[]>((n + L - 1) / L * L * steps);
-            std::uint64_t end_i = n, end_j = m;
-            if constexpr (Local) {
-                const ScoredCell<Cell> end =
-                    linear_local_best_end_strips<true>(query, target, sc, dirs.get());
-                if (end.score <= 0)
-                    return cigar_from_runs(runs);
-                end_i = end.row;
-                end_j = end.column;
-            } else {
-                std::vector<Cell> row;
-                backend_generic::detail::linear_strips<false, false, true>(
-                    query, m, [&](std::uint64_t k) { return target[k - 1]; }, sc.match, sc.mismatch,
-                    sc.gap_open, row, backend_generic::detail::no_strip_hook{}, dirs.get());
-            }
-            const std::uint8_t* D = dirs.get();
-            walk_linear<Local>(
-                end_i, end_j,
-                [&](std::uint64_t i, std::uint64_t j) {
-                    const std::uint64_t r = (i - 1) % L;
-                    return D[((i - 1) / L * steps + j + r - 1) * L + r];
-                },
-                same_codes(whole(query), whole(target)), push);
-            return cigar_from_runs(runs);
-        }
+    const auto same = same_codes(whole(query), whole(target));
+    std::uint64_t i = query.size(), j = target.size();
+    if (i == 0 || j == 0) {
+        // Only borders: a global walk turns them into gaps, a local one has nothing to walk.
+        walk_linear<Local>(i, j, [](std::uint64_t, std::uint64_t) { return dir_stop; }, same, push);
+        return cigar_from_runs(runs);
     }
-#endif
-    linear_full_walk<Local>(whole(query), whole(target), sc, push);
+    backend_generic::detail::with_path_fill<Local, false>(
+        query, target, sc, [&](const auto& matrix) {
+            i = matrix.end_i;
+            j = matrix.end_j;
+            walk_linear<Local>(
+                i, j,
+                [&](std::uint64_t r, std::uint64_t c) {
+                    return static_cast<std::uint8_t>(matrix(r, c) & dir_code_mask);
+                },
+                same, push);
+            return 0;
+        });
     return cigar_from_runs(runs);
 }
 
@@ -266,9 +215,18 @@ void needleman_wunsch_linear_last_row(SequenceWindow A, SequenceWindow B,
 template <class Cell>
 std::string linear_window_traceback(SequenceWindow A, SequenceWindow B,
                                     const AlignmentScores<Cell>& sc) {
+    const std::vector<std::uint8_t> a = A.codes(), b = B.codes();
+    const auto matrix = backend_generic::detail::linear_fill_rows<false>(Codes(a), Codes(b), sc);
     std::string ops;
-    ops.reserve(A.size() + B.size());
-    linear_full_walk<false>(A, B, sc, [&](char op) { ops.push_back(op); });
+    ops.reserve(a.size() + b.size());
+    std::uint64_t i = a.size(), j = b.size();
+    walk_linear<false>(
+        i, j,
+        [&](std::uint64_t r, std::uint64_t c) {
+            return static_cast<std::uint8_t>(matrix(r, c) & dir_code_mask);
+        },
+        [&](std::uint64_t r, std::uint64_t c) { return a[r - 1] == b[c - 1]; },
+        [&](char op) { ops.push_back(op); });
     std::reverse(ops.begin(), ops.end());
     return ops;
 }
@@ -284,7 +242,7 @@ ScoredCell<Cell> smith_waterman_linear_best_end(Codes query, Codes target,
         return best;
 #if defined(__SSE2__)
     if constexpr (backend_generic::detail::SseCells<Cell>::supported)
-        return linear_local_best_end_strips<false>(query, target, sc, nullptr);
+        return linear_local_best_end_strips(query, target, sc);
 #endif
     std::vector<Cell> prev(m + 1, 0);
     smith_waterman_linear_rows(query, target, sc, 0, n, prev, best);
