@@ -1,7 +1,9 @@
-// Linear-gap fills restricted to a band of diagonals (d = j - i in [lo, hi]), scalar rows, with
-// the store the caller chooses: none (the scores of the last row) or the band's direction codes,
-// two bits a cell. The cell rule and its ties are those of every linear fill: the diagonal, then
-// the cell above, then the cell to the left, a local value <= 0 stopping.
+// Linear-gap fills restricted to a band of diagonals (d = j - i in [lo, hi]) with the store the
+// caller chooses: none (the scores of the last row) or the band's direction codes, two bits a
+// cell. Two forms: scalar rows (either store, either kind) and, for the global score rows of the
+// linear-space recursion, SSE2 lanes along anti-diagonals. The cell rule and its ties are those
+// of every linear fill: the diagonal, then the cell above, then the cell to the left, a local
+// value <= 0 stopping.
 //
 // Exactness. Cells outside the band are absent, so a band value is the best over the paths that
 // stay inside: at most the full matrix's value. Where every optimal path (global: from (0, 0) to

@@ -1,7 +1,11 @@
-// Linear-gap CIGAR kernels over symbol codes (the gap score g is zero or negative): local with a
-// full direction matrix; global with a full matrix while n x m < 2^24 and in linear space by
-// Hirschberg's divide and conquer (1975) beyond. Cell is int8_t..int64_t; the symbol channel's
-// width keeps every value, F + R sums included, inside it.
+// Linear-gap CIGAR drivers over symbol codes (the gap score g is zero or negative), on the path
+// functions' full-matrix fill, the band fills (alignment/linear_band.hpp) and the one walk. Local:
+// the full matrix below 2^24 cells, beyond it the score pass and then the band of the optimal
+// paths ending at its end cell. Global: the full matrix below 2^24 cells (through the band when
+// the edit distance gives the score), beyond it Hirschberg's divide and conquer (1975), each
+// split's rows inside the band of the window's optimal paths. Every route gives the text of the
+// route it stands for. Cell is int8_t..int64_t; the symbol channel's width keeps every value,
+// F + R sums included, inside it.
 #pragma once
 
 #include "alignment/linear.hpp"
