@@ -76,7 +76,7 @@ inline void linear_global_row0(std::vector<Cell>& row, const AlignmentScores<Cel
         row[k] = border<false>(k, sc);
 }
 
-using backend_generic::detail::walk_linear;
+using backend_generic::detail::walk_directions;
 
 // Whether element i of A equals element j of B, the walk's test for "=" or "X".
 inline auto same_codes(SequenceWindow A, SequenceWindow B) {
@@ -158,14 +158,15 @@ std::string linear_profile_cigar_full(Codes query, Codes target, const Alignment
     std::uint64_t i = query.size(), j = target.size();
     if (i == 0 || j == 0) {
         // Only borders: a global walk turns them into gaps, a local one has nothing to walk.
-        walk_linear<Local>(i, j, [](std::uint64_t, std::uint64_t) { return dir_stop; }, same, push);
+        walk_directions<Local>(
+            i, j, [](std::uint64_t, std::uint64_t) { return dir_stop; }, same, push);
         return cigar_from_runs(runs);
     }
     backend_generic::detail::with_path_fill<Local, false>(
         query, target, sc, [&](const auto& matrix) {
             i = matrix.end_i;
             j = matrix.end_j;
-            walk_linear<Local>(
+            walk_directions<Local>(
                 i, j,
                 [&](std::uint64_t r, std::uint64_t c) {
                     return static_cast<std::uint8_t>(matrix(r, c) & dir_code_mask);
@@ -224,7 +225,7 @@ std::string linear_window_traceback(SequenceWindow A, SequenceWindow B,
     std::string ops;
     ops.reserve(a.size() + b.size());
     std::uint64_t i = a.size(), j = b.size();
-    walk_linear<false>(
+    walk_directions<false>(
         i, j,
         [&](std::uint64_t r, std::uint64_t c) {
             return static_cast<std::uint8_t>(matrix(r, c) & dir_code_mask);
@@ -350,7 +351,7 @@ std::string linear_band_walk(Codes query, Codes target, const AlignmentScores<Ce
     backend_generic::detail::linear_band_fill<Local>(query.first(end_i), target.first(end_j), sc,
                                                      band, row, codes);
     RunList runs = make_op_run_list();
-    walk_linear<Local>(
+    walk_directions<Local>(
         end_i, end_j,
         [&](std::uint64_t i, std::uint64_t j) {
             assert(band.holds(i, j));

@@ -6,7 +6,9 @@
 
 #include "alignment/directions.hpp"
 #include "alignment/gap_model.hpp"
+#include "alignment/path_fill.hpp"
 #include "alignment/sse_cells.hpp"
+#include "alignment/walk.hpp"
 #include "profile_traceback/runs.hpp"
 
 #include <algorithm>
@@ -360,50 +362,43 @@ inline std::unique_ptr<std::uint8_t[]> direction_matrix(std::uint64_t n, std::ui
     return std::make_unique_for_overwrite<std::uint8_t[]>((n + 1) * (m + 1));
 }
 
-// Every cell with its direction byte, then the walk from the end cell: local, the first maximum
-// in row-major order; global, (n, m).
+// The full matrix of the path functions (path_fill.hpp: strips for 8- and 16-bit cells, rows
+// otherwise) and the one affine walk from the end cell: local, the first maximum in row-major
+// order; global, (n, m).
 template <bool Local, class Cell>
 ProfileCigarResult affine_full_cigar(Codes query, Codes target, const AlignmentScores<Cell>& sc) {
-    const std::uint64_t n = query.size(), m = target.size(), stride = m + 1;
+    const std::uint64_t n = query.size(), m = target.size();
     ProfileCigarResult result;
     if (Local && (n == 0 || m == 0))
         return result;
-    AffineRows<Cell> rows(m);
-    set_row0<Local>(rows, m, sc);
-    const auto dirs = direction_matrix(n, m);
-    std::uint8_t* D = dirs.get();
-    for (std::uint64_t j = 0; j <= m; ++j)
-        D[j] = row0_byte<Local>(j);
-    ScoredCell<Cell> end;
-    for (std::uint64_t i = 1; i <= n; ++i)
-        D[i * stride] = column0_byte<Local>(i);
-    affine_profile_rows<Local>(query, target, sc, rows, 1, n,
-                               [&](std::uint64_t i, std::uint64_t j, std::uint8_t byte, Cell h) {
-                                   D[i * stride + j] = byte;
-                                   if constexpr (Local)
-                                       end.offer(h, i, j);
-                               });
-    const Cell best = end.score;
-    std::uint64_t end_i = end.row, end_j = end.column;
-    if constexpr (Local) {
-        if (best <= 0)
-            return result;
-        result.score = best;
-    } else {
-        end_i = n;
-        end_j = m;
-        result.score = rows.h_prev[m];
-    }
     RunList runs = make_op_run_list();
-    std::uint64_t i = end_i, j = end_j;
-    affine_walk<Local>(
-        query, target, i, j,
-        [&](std::uint64_t r, std::uint64_t c) -> int { return D[r * stride + c]; }, runs);
-    result.cigar = cigar_from_runs(runs);
-    result.query_start = i;
-    result.query_end = end_i;
-    result.target_start = j;
-    result.target_end = end_j;
+    const auto same = [&](std::uint64_t r, std::uint64_t c) {
+        return query[r - 1] == target[c - 1];
+    };
+    const auto push = [&](char op) { push_op_run(runs, op); };
+    std::uint64_t i = n, j = m;
+    const auto walk = [&](auto&& byte) {
+        result.query_end = i;
+        result.target_end = j;
+        backend_generic::detail::walk_directions<Local>(i, j, byte, same, push);
+        result.cigar = cigar_from_runs(runs);
+        result.query_start = i;
+        result.target_start = j;
+    };
+    if (n == 0 || m == 0) {
+        // Only borders: one gap.
+        result.score = n + m == 0 ? 0 : border<false>(n + m, sc);
+        walk([](std::uint64_t, std::uint64_t) { return dir_stop; });
+        return result;
+    }
+    backend_generic::detail::with_path_fill<Local, true>(
+        query, target, sc, [&](const auto& matrix) {
+            result.score = matrix.score;
+            i = matrix.end_i;
+            j = matrix.end_j;
+            walk([&](std::uint64_t r, std::uint64_t c) { return matrix(r, c); });
+            return 0;
+        });
     return result;
 }
 
