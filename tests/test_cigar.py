@@ -440,6 +440,8 @@ def overcommit_refuses_large_requests():
 
 
 @pytest.mark.skipif(not overcommit_refuses_large_requests(), reason="the system grants any request")
+# ASan's operator new reports a request it cannot serve and aborts instead of throwing.
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""), reason="under AddressSanitizer")
 @pytest.mark.parametrize("local", [True, False])
 def test_a_checkpoint_store_beyond_memory_is_refused_before_any_row(local):
     # The store is about 2.83 n^1.5 bytes for 32-bit cells: sized to four times what the machine

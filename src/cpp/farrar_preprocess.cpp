@@ -93,37 +93,11 @@ farrar_channel_encode_str_hashed(tsl::robin_map<std::uint32_t, std::uint8_t>& ma
     return out;
 }
 
-std::vector<std::uint8_t> farrar_channel_encode_objects(nb::dict& dict, std::uint64_t& counter,
-                                                        const std::vector<nb::object>& items) {
-    std::vector<std::uint8_t> out;
-    out.reserve(items.size());
-    for (const nb::object& item : items) {
-        PyObject* found = PyDict_GetItemWithError(dict.ptr(), item.ptr()); // borrowed
-        if (found) {
-            out.push_back(static_cast<std::uint8_t>(stored_token(found, 0, counter)));
-            continue;
-        }
-        if (PyErr_Occurred())
-            raise_pending_error();
-        if (counter >= 256)
-            raise_value_error(farrar_symbols_message);
-        nb::object code = nb::steal(PyLong_FromUnsignedLongLong(counter));
-        if (!code.is_valid() || PyDict_SetItem(dict.ptr(), item.ptr(), code.ptr()) != 0)
-            raise_pending_error();
-        out.push_back(static_cast<std::uint8_t>(counter++));
-    }
-    return out;
-}
-
-std::vector<std::uint8_t> byte_copy(PyObject* b) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(b));
-    return {data, data + PyBytes_GET_SIZE(b)};
-}
-
 } // namespace
 
 FarrarPreprocessed farrar_preprocess_pair(nb::handle query, nb::handle target,
-                                          const ScoreSet& scores, std::uint32_t width) {
+                                          const AlignmentScores<std::int64_t>& scores,
+                                          std::uint32_t width) {
     PyObject* q = query.ptr();
     PyObject* t = target.ptr();
     check_not_bytes_against_str(q, t);
@@ -157,11 +131,12 @@ FarrarPreprocessed farrar_preprocess_pair(nb::handle query, nb::handle target,
     } else {
         std::vector<nb::object> query_items = sequence_items(query, "query");
         std::vector<nb::object> target_items = sequence_items(target, "target");
-        nb::dict dict;
-        record.query_symbols =
-            farrar_channel_encode_objects(dict, record.symbol_count, query_items);
-        record.target_symbols =
-            farrar_channel_encode_objects(dict, record.symbol_count, target_items);
+        // Codes from 0, at most 256 of them.
+        const auto raise_full = [] { raise_value_error(farrar_symbols_message); };
+        TokenDict dict;
+        record.query_symbols = number_items<std::uint8_t>(dict, query_items, 0, 256, raise_full);
+        record.target_symbols = number_items<std::uint8_t>(dict, target_items, 0, 256, raise_full);
+        record.symbol_count = dict.count;
     }
 
     record.score_bound =

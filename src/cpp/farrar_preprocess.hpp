@@ -25,6 +25,7 @@ inline constexpr const char* farrar_symbols_message =
     "Farrar token channel supports at most 256 distinct symbols";
 
 FarrarPreprocessed farrar_preprocess_pair(nanobind::handle query, nanobind::handle target,
-                                          const ScoreSet& scores, std::uint32_t width);
+                                          const AlignmentScores<std::int64_t>& scores,
+                                          std::uint32_t width);
 
 } // namespace quendal_seqs::backend_generic

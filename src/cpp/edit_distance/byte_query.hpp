@@ -3,26 +3,10 @@
 // single pair gives.
 #pragma once
 
-#include "edit_distance/bit_pattern.hpp"
-
 #include <cstdint>
-#include <optional>
 #include <span>
 
 namespace quendal_seqs::backend_generic {
-
-// Masks for the word kernels (1 to 64 bytes) or the block kernels (more); none when empty.
-struct ByteWordOrBlock {
-    std::optional<BytePatternWord> word;
-    std::optional<BytePatternBlock> block;
-
-    explicit ByteWordOrBlock(std::span<const std::uint8_t> query) {
-        if (query.size() > 64)
-            block.emplace(query);
-        else if (!query.empty())
-            word.emplace(query);
-    }
-};
 
 // A kernel that keeps nothing of the query.
 struct NoMasks {

@@ -1,75 +1,34 @@
 // Indel distance (insertions and deletions only): n + m - 2 x LCS. The query is the pattern.
 #pragma once
 
-#include "edit_distance/bit_pattern.hpp"
-#include "edit_distance/byte_query.hpp"
+#include "edit_distance/bit_parallel.hpp"
 #include "edit_distance/lcs.hpp"
 
-#include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <span>
-#include <vector>
 
 namespace quendal_seqs::backend_generic {
 
-template <class Pattern, class Token>
-std::uint64_t indel_word(const Pattern& pm, std::size_t n, std::span<const Token> target) {
-    return n + target.size() - 2 * lcs_word(pm, n, target);
-}
-
-template <class Pattern, class Token>
-std::uint64_t indel_multiword(const Pattern& pm, std::size_t n, std::span<const Token> target) {
-    return n + target.size() - 2 * lcs_multiword(pm, n, target);
-}
-
-inline std::uint64_t indel_distance_bytes_word(std::span<const std::uint8_t> query,
-                                               std::span<const std::uint8_t> target) {
-    return indel_word(BytePatternWord(query), query.size(), target);
-}
-
-// The row programme the bit-parallel kernels replaced, kept as their oracle.
-// Two rows over query prefix lengths 0..n; n, m >= 1.
-template <class Token>
-std::uint64_t indel_distance_rows(std::span<const Token> query, std::span<const Token> target) {
-    const std::size_t n = query.size();
-    std::vector<std::uint64_t> before(n + 1), current(n + 1);
-    for (std::size_t j = 0; j <= n; ++j)
-        before[j] = j;
-    std::uint64_t i = 0;
-    for (const Token b : target) {
-        // on entry: before[j] = D(i, j)
-        current[0] = ++i;
-        for (std::size_t j = 1; j <= n; ++j)
-            current[j] =
-                b == query[j - 1] ? before[j - 1] : std::min(before[j] + 1, current[j - 1] + 1);
-        before.swap(current);
+struct IndelKernels : OneWordQuery {
+    static std::uint64_t empty(std::size_t n, std::size_t m) { return n + m; }
+    template <class Masks, class Token>
+    static std::uint64_t word(const Masks& masks, std::span<const Token> query,
+                              std::span<const Token> target) {
+        return query.size() + target.size() - 2 * LcsKernels::word(masks, query, target);
     }
-    return before[n];
-}
+    template <class Masks, class Token>
+    static std::uint64_t block(const Masks& masks, std::span<const Token> query,
+                               std::span<const Token> target) {
+        return query.size() + target.size() - 2 * LcsKernels::block(masks, query, target);
+    }
+};
 
 template <class Token>
 std::uint64_t indel_distance(std::span<const Token> query, std::span<const Token> target) {
-    if (query.empty())
-        return target.size();
-    if (target.empty())
-        return query.size();
-    if (query.size() <= 64)
-        return indel_word(PatternWord<Token>(query), query.size(), target);
-    return indel_multiword(PatternBlock<Token>(query), query.size(), target);
+    return bit_parallel_pair<IndelKernels>(query, target);
 }
 
-// The byte batch's kernel over a query's cached masks: the distance indel_distance gives.
-struct IndelBytes {
-    using Masks = ByteWordOrBlock;
-    static std::uint64_t on_bytes(const Masks& pm, std::span<const std::uint8_t> query,
-                                  std::span<const std::uint8_t> target) {
-        if (query.empty() || target.empty())
-            return query.size() + target.size();
-        return pm.word ? indel_word(*pm.word, query.size(), target)
-                       : indel_multiword(*pm.block, query.size(), target);
-    }
-};
+using IndelBytes = BitParallelBytes<IndelKernels>;
 
 // 1 - d / (Lq + Lt) with the lengths Python reports; no clamp.
 inline double indel_normalize(std::uint64_t distance, std::uint64_t total_length) {

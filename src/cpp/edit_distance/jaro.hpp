@@ -6,8 +6,8 @@
 // k-th matched target position, and half of the unequal pairs (rounded down) are transpositions.
 #pragma once
 
+#include "edit_distance/bit_parallel.hpp"
 #include "edit_distance/bit_pattern.hpp"
-#include "edit_distance/byte_query.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -59,11 +59,6 @@ double jaro_word(const Pattern& pm, std::span<const Token> query, std::span<cons
         c += query[static_cast<std::size_t>(std::countr_zero(qs))] !=
              target[static_cast<std::size_t>(std::countr_zero(ts))];
     return jaro_value(m, c, lq, lt);
-}
-
-inline double jaro_similarity_bytes_word(std::span<const std::uint8_t> query,
-                                         std::span<const std::uint8_t> target) {
-    return jaro_word(BytePatternWord(query), query, target);
 }
 
 // Any lengths, both sides non-empty; pm.get(token) points at the token's word_count(lq) masks.
@@ -159,22 +154,29 @@ double jaro_similarity_flags(std::span<const Token> query, std::span<const Token
     return jaro_value(m, c, lq, lt);
 }
 
-// Bytes (and 8-bit tokens) take the one-word kernel while both sides fit a word; wider tokens
+// The word kernel wants both sides within a word. Bytes (and 8-bit tokens) take it; wider tokens
 // that short keep the flag kernel, cheaper than a mask map. Longer sides take the block kernel.
+struct JaroKernels {
+    static double empty(std::size_t n, std::size_t m) { return n == 0 && m == 0 ? 1.0 : 0.0; }
+    static bool fits_word(std::size_t n, std::size_t m) { return n <= 64 && m <= 64; }
+    template <class Masks, class Token>
+    static double word(const Masks& masks, std::span<const Token> query,
+                       std::span<const Token> target) {
+        if constexpr (std::is_same_v<Token, std::uint8_t>)
+            return jaro_word(masks.word(), query, target);
+        else
+            return jaro_similarity_flags(query, target);
+    }
+    template <class Masks, class Token>
+    static double block(const Masks& masks, std::span<const Token> query,
+                        std::span<const Token> target) {
+        return jaro_multiword(masks.block(), query, target);
+    }
+};
+
 template <class Token>
 double jaro_similarity(std::span<const Token> query, std::span<const Token> target) {
-    const bool short_pair = query.size() <= 64 && target.size() <= 64;
-    if constexpr (std::is_same_v<Token, std::uint8_t>) {
-        if (short_pair)
-            return jaro_similarity_bytes_word(query, target);
-    }
-    if (query.empty())
-        return target.empty() ? 1.0 : 0.0;
-    if (target.empty())
-        return 0.0;
-    if (short_pair)
-        return jaro_similarity_flags(query, target);
-    return jaro_multiword(PatternBlock<Token>(query), query, target);
+    return bit_parallel_pair<JaroKernels>(query, target);
 }
 
 // Leading equal positions, at most min(lq, lt, cap).
@@ -211,25 +213,23 @@ double jaro_winkler_similarity(std::span<const Token> query, std::span<const Tok
     return jaro_winkler_boost(jaro_similarity(query, target), query, target, p);
 }
 
-// The byte batch's kernel over a query's cached mask block (one word per byte value up to 64
-// bytes): the value jaro_similarity gives.
-struct JaroBytes {
-    using Masks = BytePatternBlock;
-    static double on_bytes(const Masks& pm, std::span<const std::uint8_t> query,
-                           std::span<const std::uint8_t> target) {
-        if (query.empty())
-            return target.empty() ? 1.0 : 0.0;
-        if (query.size() <= 64 && target.size() <= 64)
-            return jaro_word(FirstWord{pm}, query, target);
-        return target.empty() ? 0.0 : jaro_multiword(pm, query, target);
-    }
-
-  private:
+// A byte query's mask block, built once for a batch (one word per byte value up to 64 bytes):
+// its first word serves the word kernel, and the block any target too long for a word.
+class JaroByteMasks {
+  public:
+    explicit JaroByteMasks(std::span<const std::uint8_t> query) : block_(query) {}
     // The one-word view of a non-empty query's block.
     struct FirstWord {
         const BytePatternBlock& block;
         std::uint64_t get(std::uint8_t b) const { return *block.get(b); }
     };
+    FirstWord word() const { return {block_}; }
+    const BytePatternBlock& block() const { return block_; }
+
+  private:
+    BytePatternBlock block_;
 };
+
+using JaroBytes = BitParallelBytes<JaroKernels, JaroByteMasks>;
 
 } // namespace quendal_seqs::backend_generic

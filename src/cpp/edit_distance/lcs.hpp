@@ -4,6 +4,7 @@
 // the closed-form alignment scores.
 #pragma once
 
+#include "edit_distance/bit_parallel.hpp"
 #include "edit_distance/bit_pattern.hpp"
 
 #include <bit>
@@ -59,13 +60,23 @@ std::uint64_t lcs_multiword(const Pattern& pm, std::size_t n, std::span<const To
     });
 }
 
+struct LcsKernels : OneWordQuery {
+    static std::uint64_t empty(std::size_t, std::size_t) { return 0; }
+    template <class Masks, class Token>
+    static std::uint64_t word(const Masks& masks, std::span<const Token> a,
+                              std::span<const Token> b) {
+        return lcs_word(masks.word(), a.size(), b);
+    }
+    template <class Masks, class Token>
+    static std::uint64_t block(const Masks& masks, std::span<const Token> a,
+                               std::span<const Token> b) {
+        return lcs_multiword(masks.block(), a.size(), b);
+    }
+};
+
 template <class Token>
 std::uint64_t lcs_length(std::span<const Token> a, std::span<const Token> b) {
-    if (a.empty() || b.empty())
-        return 0;
-    if (a.size() <= 64)
-        return lcs_word(PatternWord<Token>(a), a.size(), b);
-    return lcs_multiword(PatternBlock<Token>(a), a.size(), b);
+    return bit_parallel_pair<LcsKernels>(a, b);
 }
 
 } // namespace quendal_seqs::backend_generic

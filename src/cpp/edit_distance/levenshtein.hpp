@@ -2,14 +2,13 @@
 // the pattern and the target scanned token by token.
 #pragma once
 
+#include "edit_distance/bit_parallel.hpp"
 #include "edit_distance/bit_pattern.hpp"
-#include "edit_distance/byte_query.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <span>
 #include <tuple>
 #include <utility>
@@ -46,12 +45,6 @@ std::uint64_t levenshtein_word(const Pattern& pm, std::size_t n, std::span<const
             return static_cast<std::uint64_t>(cutoff) + 1;
     }
     return score;
-}
-
-inline std::uint64_t levenshtein_distance_bytes_word(std::span<const std::uint8_t> query,
-                                                     std::span<const std::uint8_t> target,
-                                                     std::int64_t cutoff) {
-    return levenshtein_word(BytePatternWord(query), query.size(), target, cutoff);
 }
 
 // Carries passed from word to word within one column of the multi-word kernel; hp = 1 is the
@@ -236,36 +229,28 @@ std::uint64_t levenshtein_blocks(const Pattern& pm, std::size_t n, std::span<con
     }
 }
 
-// The empty-side shortcuts give the other side's length, cutoff or not. Bytes (and 8-bit
-// tokens) take the one-word kernel up to 64 tokens; wider tokens always use the mask map.
+// An empty side gives the other side's length, cutoff or not.
+struct LevenshteinKernels : OneWordQuery {
+    static std::uint64_t empty(std::size_t n, std::size_t m) { return n + m; }
+    template <class Masks, class Token>
+    static std::uint64_t word(const Masks& masks, std::span<const Token> query,
+                              std::span<const Token> target, std::int64_t cutoff) {
+        return levenshtein_word(masks.word(), query.size(), target, cutoff);
+    }
+    template <class Masks, class Token>
+    static std::uint64_t block(const Masks& masks, std::span<const Token> query,
+                               std::span<const Token> target, std::int64_t cutoff) {
+        return levenshtein_blocks(masks.block(), query.size(), target, cutoff);
+    }
+};
+
 template <class Token>
 std::uint64_t levenshtein_distance(std::span<const Token> query, std::span<const Token> target,
                                    std::int64_t cutoff) {
-    if (query.empty())
-        return target.size();
-    if (target.empty())
-        return query.size();
-    if constexpr (std::is_same_v<Token, std::uint8_t>) {
-        if (query.size() <= 64)
-            return levenshtein_distance_bytes_word(query, target, cutoff);
-    }
-    return levenshtein_blocks(PatternBlock<Token>(query), query.size(), target, cutoff);
+    return bit_parallel_pair<LevenshteinKernels>(query, target, cutoff);
 }
 
-// The byte batch's kernel over a query's cached masks: the distance levenshtein_distance gives.
-struct LevenshteinBytes {
-    using Masks = ByteWordOrBlock;
-    static std::uint64_t on_bytes(const Masks& pm, std::span<const std::uint8_t> query,
-                                  std::span<const std::uint8_t> target, std::int64_t cutoff) {
-        const std::size_t n = query.size();
-        if (n == 0)
-            return target.size();
-        if (target.empty())
-            return n;
-        return pm.word ? levenshtein_word(*pm.word, n, target, cutoff)
-                       : levenshtein_blocks(*pm.block, n, target, cutoff);
-    }
-};
+using LevenshteinBytes = BitParallelBytes<LevenshteinKernels>;
 
 inline constexpr auto levenshtein_distance_bytes = &levenshtein_distance<std::uint8_t>;
 inline constexpr auto levenshtein_distance_u16 = &levenshtein_distance<std::uint16_t>;

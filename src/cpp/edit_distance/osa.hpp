@@ -2,14 +2,11 @@
 // cost 1 and no token is edited again after taking part in one. The query is the pattern.
 #pragma once
 
+#include "edit_distance/bit_parallel.hpp"
 #include "edit_distance/bit_pattern.hpp"
-#include "edit_distance/byte_query.hpp"
 
-#include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <span>
-#include <vector>
 
 namespace quendal_seqs::backend_generic {
 
@@ -83,59 +80,27 @@ std::uint64_t damerau_levenshtein_multiword(const Pattern& pm, std::size_t n,
     });
 }
 
-inline std::uint64_t damerau_levenshtein_distance_bytes_word(std::span<const std::uint8_t> query,
-                                                             std::span<const std::uint8_t> target) {
-    return damerau_levenshtein_word(BytePatternWord(query), query.size(), target);
-}
-
-// The row programme the bit-parallel kernels replaced, kept as their oracle. Three rows over query
-// prefix lengths 0..n, the target scanned token by token; n, m >= 1.
-template <class Token>
-std::uint64_t damerau_levenshtein_distance_rows(std::span<const Token> query,
-                                                std::span<const Token> target) {
-    const std::size_t n = query.size(), m = target.size();
-    std::vector<std::uint64_t> before2(n + 1, 0), before(n + 1), current(n + 1);
-    for (std::size_t j = 0; j <= n; ++j)
-        before[j] = j;
-    for (std::size_t i = 1; i <= m; ++i) {
-        const Token b = target[i - 1];
-        // on entry: before[j] = D(i-1, j), before2[j] = D(i-2, j) (unread while i = 1)
-        current[0] = i;
-        for (std::size_t j = 1; j <= n; ++j) {
-            const Token a = query[j - 1];
-            std::uint64_t v = std::min(before[j] + 1, before[j - 1] + (a == b ? 0 : 1));
-            v = std::min(current[j - 1] + 1, v);
-            if (j > 1 && i > 1 && a == target[i - 2] && query[j - 2] == b)
-                v = std::min(v, before2[j - 2] + 1);
-            current[j] = v;
-        }
-        before2.swap(before);
-        before.swap(current);
+// An empty side gives the other side's length.
+struct DamerauLevenshteinKernels : OneWordQuery {
+    static std::uint64_t empty(std::size_t n, std::size_t m) { return n + m; }
+    template <class Masks, class Token>
+    static std::uint64_t word(const Masks& masks, std::span<const Token> query,
+                              std::span<const Token> target) {
+        return damerau_levenshtein_word(masks.word(), query.size(), target);
     }
-    return before[n];
-}
+    template <class Masks, class Token>
+    static std::uint64_t block(const Masks& masks, std::span<const Token> query,
+                               std::span<const Token> target) {
+        return damerau_levenshtein_multiword(masks.block(), query.size(), target);
+    }
+};
 
 template <class Token>
 std::uint64_t damerau_levenshtein_distance(std::span<const Token> query,
                                            std::span<const Token> target) {
-    if (query.empty())
-        return target.size();
-    if (query.size() <= 64)
-        return damerau_levenshtein_word(PatternWord<Token>(query), query.size(), target);
-    return damerau_levenshtein_multiword(PatternBlock<Token>(query), query.size(), target);
+    return bit_parallel_pair<DamerauLevenshteinKernels>(query, target);
 }
 
-// The byte batch's kernel over a query's cached masks: the distance
-// damerau_levenshtein_distance gives.
-struct DamerauLevenshteinBytes {
-    using Masks = ByteWordOrBlock;
-    static std::uint64_t on_bytes(const Masks& pm, std::span<const std::uint8_t> query,
-                                  std::span<const std::uint8_t> target) {
-        if (query.empty())
-            return target.size();
-        return pm.word ? damerau_levenshtein_word(*pm.word, query.size(), target)
-                       : damerau_levenshtein_multiword(*pm.block, query.size(), target);
-    }
-};
+using DamerauLevenshteinBytes = BitParallelBytes<DamerauLevenshteinKernels>;
 
 } // namespace quendal_seqs::backend_generic

@@ -11,7 +11,7 @@
 namespace quendal_seqs::backend_generic {
 
 struct AlignmentArgs {
-    ScoreSet scores;
+    AlignmentScores<std::int64_t> scores;
     std::uint32_t width; // 0 = automatic
 };
 
@@ -23,15 +23,6 @@ inline AlignmentArgs alignment_args(std::int64_t match, std::int64_t mismatch, s
     const std::uint32_t w = width_from(width);
     const GapScores gaps = resolve_gap_scores(gap, gap_open_score, gap_extend_score);
     return {{match, mismatch, gaps.open, gaps.extend}, w};
-}
-
-// f(std::type_identity<Cell>{}) for a cell width of 8, 16, 32 or 64; any other width raises
-// RuntimeError `unsupported` (the width rule never produces one).
-template <class F>
-decltype(auto) with_checked_cell_type(unsigned width, const char* unsupported, F&& f) {
-    if (width != 8 && width != 16 && width != 32 && width != 64)
-        raise_runtime_error(unsupported);
-    return with_cell_type(width, std::forward<F>(f));
 }
 
 // Registers `fn(query, <second>, match, mismatch, gap, gap_open, gap_extend, width)` with the

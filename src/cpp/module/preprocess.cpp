@@ -30,7 +30,7 @@ void check_not_bytes_against_str(PyObject* query, PyObject* target) {
         raise_type_error("bytes and str inputs cannot be aligned directly against each other");
 }
 
-std::uint64_t score_bound(std::uint64_t total_length, const ScoreSet& scores) {
+std::uint64_t score_bound(std::uint64_t total_length, const AlignmentScores<std::int64_t>& scores) {
     const std::uint64_t largest =
         std::max({magnitude(scores.match), magnitude(scores.mismatch), magnitude(scores.gap_open),
                   magnitude(scores.gap_extend)});
@@ -101,6 +101,11 @@ nb::object read_side_once(nb::handle side, const char* name) {
     return nb::borrow(side);
 }
 
+std::vector<std::uint8_t> byte_copy(PyObject* bytes) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(bytes));
+    return {data, data + PyBytes_GET_SIZE(bytes)};
+}
+
 std::vector<nb::object> sequence_items(nb::handle object, const char* name) {
     const std::string message = side_message(name);
     nb::object fast = nb::steal(PySequence_Fast(object.ptr(), message.c_str()));
@@ -116,6 +121,9 @@ std::vector<nb::object> sequence_items(nb::handle object, const char* name) {
     return out;
 }
 
+namespace {
+
+// One of the `count` numbers handed out from `first` on, or RuntimeError.
 std::uint64_t stored_token(PyObject* value, std::uint64_t first, std::uint64_t count) {
     // An exact int runs no Python code when read.
     if (PyLong_CheckExact(value)) {
@@ -128,29 +136,38 @@ std::uint64_t stored_token(PyObject* value, std::uint64_t first, std::uint64_t c
     raise_runtime_error("the token dictionary was changed during the call");
 }
 
-std::vector<std::uint64_t> hash_tokens(TokenDict& dict, const std::vector<nb::object>& items) {
-    std::vector<std::uint64_t> tokens;
+} // namespace
+
+template <class Token>
+std::vector<Token> number_items(TokenDict& dict, const std::vector<nb::object>& items,
+                                std::uint64_t first, std::uint64_t limit, void (*raise_full)()) {
+    std::vector<Token> tokens;
     tokens.reserve(items.size());
     PyObject* objects = dict.objects.ptr();
     for (const nb::object& item : items) {
         PyObject* found = PyDict_GetItemWithError(objects, item.ptr()); // borrowed
         if (found) {
-            tokens.push_back(stored_token(found, 1, dict.count));
+            tokens.push_back(static_cast<Token>(stored_token(found, first, dict.count)));
             continue;
         }
         if (PyErr_Occurred())
             raise_pending_error();
-        if (dict.count == std::numeric_limits<std::uint64_t>::max())
-            raise_overflow_error("too many unique objects to serialize into 64-bit tokens");
-        const std::uint64_t token = dict.count + 1;
+        if (dict.count >= limit)
+            raise_full();
+        const std::uint64_t token = first + dict.count;
         nb::object value = nb::steal(PyLong_FromUnsignedLongLong(token));
         if (!value.is_valid() || PyDict_SetItem(objects, item.ptr(), value.ptr()) != 0)
             raise_pending_error();
-        dict.count = token;
-        tokens.push_back(token);
+        ++dict.count;
+        tokens.push_back(static_cast<Token>(token));
     }
     return tokens;
 }
+
+template std::vector<std::uint8_t> number_items(TokenDict&, const std::vector<nb::object>&,
+                                                std::uint64_t, std::uint64_t, void (*)());
+template std::vector<std::uint64_t> number_items(TokenDict&, const std::vector<nb::object>&,
+                                                 std::uint64_t, std::uint64_t, void (*)());
 
 UnicodeTokens unicode_tokens(PyObject* str) {
     const Py_ssize_t length = PyUnicode_GET_LENGTH(str);
@@ -171,34 +188,29 @@ UnicodeTokens unicode_tokens(PyObject* str) {
 }
 
 TokenBuffer convert_tokens(TokenBuffer&& buffer, unsigned width) {
-    auto to = [&](auto token) -> TokenBuffer {
-        using To = decltype(token);
-        return std::visit(
-            [](auto&& source) -> TokenBuffer {
-                using From = typename std::decay_t<decltype(source)>::value_type;
-                if constexpr (std::is_same_v<From, To>)
-                    return TokenBuffer(std::move(source));
-                else {
-                    // The width rule keeps every token within the width: narrowing loses nothing.
-                    std::vector<To> out(source.size());
-                    std::transform(source.begin(), source.end(), out.begin(),
-                                   [](From t) { return static_cast<To>(t); });
-                    return TokenBuffer(std::move(out));
-                }
-            },
-            std::move(buffer));
-    };
-    switch (width) {
-    case 8: return to(std::uint8_t{});
-    case 16: return to(std::uint16_t{});
-    case 32: return to(std::uint32_t{});
-    case 64: return to(std::uint64_t{});
-    }
-    raise_type_error("unsupported kernel bit width");
+    return with_cell_type(
+        width, {raise_type_error, "unsupported kernel bit width"}, [&](auto type) {
+            using To = typename decltype(type)::Token;
+            return std::visit(
+                [](auto&& source) -> TokenBuffer {
+                    using From = typename std::decay_t<decltype(source)>::value_type;
+                    if constexpr (std::is_same_v<From, To>)
+                        return TokenBuffer(std::move(source));
+                    else {
+                        // The width rule keeps every token within the width: narrowing loses
+                        // nothing.
+                        std::vector<To> out(source.size());
+                        std::transform(source.begin(), source.end(), out.begin(),
+                                       [](From t) { return static_cast<To>(t); });
+                        return TokenBuffer(std::move(out));
+                    }
+                },
+                std::move(buffer));
+        });
 }
 
-PreparedPair preprocess(nb::handle query, nb::handle target, const ScoreSet& scores,
-                        std::uint32_t width) {
+PreparedPair preprocess(nb::handle query, nb::handle target,
+                        const AlignmentScores<std::int64_t>& scores, std::uint32_t width) {
     PyObject* q = query.ptr();
     PyObject* t = target.ptr();
     check_not_bytes_against_str(q, t);
@@ -207,11 +219,7 @@ PreparedPair preprocess(nb::handle query, nb::handle target, const ScoreSet& sco
     TokenBuffer query_tokens, target_tokens;
     if (is_bytes(q) && is_bytes(t)) {
         pair.input_kind = InputKind::bytes;
-        auto copy = [](PyObject* b) {
-            const auto* data = reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(b));
-            return std::vector<std::uint8_t>(data, data + PyBytes_GET_SIZE(b));
-        };
-        std::vector<std::uint8_t> qb = copy(q), tb = copy(t);
+        std::vector<std::uint8_t> qb = byte_copy(q), tb = byte_copy(t);
         pair.max_token = std::max(max_of(qb), max_of(tb));
         query_tokens = std::move(qb);
         target_tokens = std::move(tb);
@@ -226,9 +234,14 @@ PreparedPair preprocess(nb::handle query, nb::handle target, const ScoreSet& sco
         pair.input_kind = InputKind::objects;
         pair.query_items = sequence_items(query, "query");
         pair.target_items = sequence_items(target, "target");
+        // Tokens from 1 up to the largest 64-bit value.
+        constexpr std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
+        const auto raise_full = [] {
+            raise_overflow_error("too many unique objects to serialize into 64-bit tokens");
+        };
         TokenDict dict;
-        query_tokens = hash_tokens(dict, pair.query_items);
-        target_tokens = hash_tokens(dict, pair.target_items);
+        query_tokens = number_items<std::uint64_t>(dict, pair.query_items, 1, limit, raise_full);
+        target_tokens = number_items<std::uint64_t>(dict, pair.target_items, 1, limit, raise_full);
         pair.max_token = dict.count;
     }
 

@@ -1,6 +1,7 @@
 // Pair preparation: token buffers of one kernel width, the score bound and the width rule.
 #pragma once
 
+#include "alignment/gap_model.hpp"
 #include "module/errors.hpp"
 
 #include <nanobind/nanobind.h>
@@ -23,11 +24,8 @@ enum class InputKind : std::uint8_t {
 using TokenBuffer = std::variant<std::vector<std::uint8_t>, std::vector<std::uint16_t>,
                                  std::vector<std::uint32_t>, std::vector<std::uint64_t>>;
 
-struct ScoreSet {
-    std::int64_t match, mismatch, gap_open, gap_extend;
-};
 // What the edit-distance scorers pass: the bound is then the total length of the pair.
-inline constexpr ScoreSet unit_scores{1, -1, -1, -1};
+inline constexpr AlignmentScores<std::int64_t> unit_scores{1, -1, -1, -1};
 
 struct GapScores {
     std::int64_t open, extend;
@@ -60,7 +58,7 @@ inline constexpr const char* bound_overflow_message =
     "alignment score bound exceeds the 64-bit kernel capacity";
 
 // (query length + target length) x the largest score magnitude; raises OverflowError past 63 bits.
-std::uint64_t score_bound(std::uint64_t total_length, const ScoreSet& scores);
+std::uint64_t score_bound(std::uint64_t total_length, const AlignmentScores<std::int64_t>& scores);
 
 // The width rule: the narrowest width whose bound and token limits hold, then the request
 // (0 = automatic) checked against it. Pass max_token 0 to apply no token limit.
@@ -74,24 +72,30 @@ inline std::uint32_t width_from(nanobind::handle width) {
     return width.is_none() ? 0 : cast_width(width);
 }
 
-PreparedPair preprocess(nanobind::handle query, nanobind::handle target, const ScoreSet& scores,
-                        std::uint32_t width);
+PreparedPair preprocess(nanobind::handle query, nanobind::handle target,
+                        const AlignmentScores<std::int64_t>& scores, std::uint32_t width);
 
+// Object items numbered through a private dictionary (item -> number): equal items, by Python's
+// hash and ==, get equal numbers.
 struct TokenDict {
     nanobind::dict objects;
-    std::uint64_t count = 0; // distinct items numbered so far = the last token handed out
+    std::uint64_t count = 0; // distinct items numbered so far
 };
 
+// A bytes object's bytes.
+std::vector<std::uint8_t> byte_copy(PyObject* bytes);
 std::vector<nanobind::object> sequence_items(nanobind::handle object, const char* name);
 // A side that more than one preparation reads: an iterator read once into a tuple, any other
 // side as it is, once it has passed the check its preparation makes first ("<name> must be ...").
 // Called for the query, then the target, it refuses a bad query before the target is read.
 nanobind::object read_side_once(nanobind::handle side, const char* name);
-std::vector<std::uint64_t> hash_tokens(TokenDict& dict, const std::vector<nanobind::object>& items);
-// A token read back from a private item dictionary: one of the `count` ints handed out from
-// `first` on, or RuntimeError. Only code that gets at the dictionary (an item's __eq__, say) can
-// plant anything else.
-std::uint64_t stored_token(PyObject* value, std::uint64_t first, std::uint64_t count);
+// Numbers the items in first-seen order from `first` on; the item that would be distinct item
+// number `limit` + 1 calls `raise_full` instead. The dictionary's values are read back checked:
+// only code that gets at it (an item's __eq__, say) can plant anything else, which raises
+// RuntimeError.
+template <class Token>
+std::vector<Token> number_items(TokenDict& dict, const std::vector<nanobind::object>& items,
+                                std::uint64_t first, std::uint64_t limit, void (*raise_full)());
 struct UnicodeTokens {
     TokenBuffer tokens;
     std::uint64_t max_token;
@@ -103,10 +107,42 @@ inline std::size_t token_count(const TokenBuffer& buffer) {
     return std::visit([](const auto& v) { return v.size(); }, buffer);
 }
 
-// The 4x4 dispatch table from one cell body: `cell` receives both sides as spans of one token
-// type. preprocess always gives both buffers one width, so the off-diagonal cells only raise.
+// A width of 8, 16, 32 or 64 bits as its types: the signed score cell (`type`, as
+// std::type_identity names it) and the unsigned token.
+template <class Cell>
+struct WidthTypes {
+    using type = Cell;
+    using Token = std::make_unsigned_t<Cell>;
+};
+
+// What a width dispatch raises for any other width; a bare message is a RuntimeError.
+struct UnsupportedWidth {
+    const char* message;
+    void (*raise)(const char*) = raise_runtime_error;
+    UnsupportedWidth(const char* m) : message(m) {}
+    UnsupportedWidth(void (*r)(const char*), const char* m) : message(m), raise(r) {}
+};
+
+// The one width dispatch: f(WidthTypes<Cell>{}) for a width of 8, 16, 32 or 64. Any other width
+// (never one of the width rule's; a test may name one) raises `unsupported`, each caller keeping
+// its own message.
 template <class F>
-auto visit_token_pair(const PreparedPair& pair, const char* mismatched_widths, F&& cell) {
+decltype(auto) with_cell_type(unsigned width, UnsupportedWidth unsupported, F&& f) {
+    switch (width) {
+    case 8: return f(WidthTypes<std::int8_t>{});
+    case 16: return f(WidthTypes<std::int16_t>{});
+    case 32: return f(WidthTypes<std::int32_t>{});
+    case 64: return f(WidthTypes<std::int64_t>{});
+    }
+    unsupported.raise(unsupported.message);
+    __builtin_unreachable();
+}
+
+// The one token-pair dispatch, the 4x4 table from one cell body: `cell` receives both sides as
+// spans of one token type. preprocess always gives both buffers one width, so the off-diagonal
+// cells only raise.
+template <class F>
+auto with_token_pair(const PreparedPair& pair, const char* mismatched_widths, F&& cell) {
     using R =
         std::invoke_result_t<F&, std::span<const std::uint8_t>, std::span<const std::uint8_t>>;
     return std::visit(
@@ -120,5 +156,9 @@ auto visit_token_pair(const PreparedPair& pair, const char* mismatched_widths, F
         },
         pair.query_tokens, pair.target_tokens);
 }
+
+// The kernel width's cell type for a pair's token spans: the signed type of that width.
+template <class Tokens>
+using cell_of = std::make_signed_t<typename Tokens::value_type>;
 
 } // namespace quendal_seqs::backend_generic

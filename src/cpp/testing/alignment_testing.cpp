@@ -79,8 +79,8 @@ std::int64_t linear_score_oracle(std::span<const Token> query, std::span<const T
 // width, as the score routes pair them.
 template <class F>
 auto at_width(nb::handle query, nb::handle target, unsigned width, F&& f) {
-    return with_token_type(width, [&](auto type) {
-        using Token = typename decltype(type)::type;
+    return with_cell_type(width, bad_token_width, [&](auto type) {
+        using Token = typename decltype(type)::Token;
         using Cell = std::make_signed_t<Token>;
         const std::vector<Token> q = tokens_from<Token>(query), t = tokens_from<Token>(target);
         return f(std::span<const Token>(q), std::span<const Token>(t), std::type_identity<Cell>{});

@@ -22,18 +22,12 @@ namespace {
 
 using I64 = IntArg<std::int64_t>;
 
-unsigned checked_width(unsigned width) {
-    if (width != 8 && width != 16 && width != 32 && width != 64)
-        raise_value_error("cell width must be 8, 16, 32 or 64");
-    return width;
-}
-
 // f(codes q, codes t, type_identity<Cell>) at the given cell width.
 template <class F>
 decltype(auto) on_codes(nb::handle query, nb::handle target, unsigned width, F&& f) {
     const std::vector<std::uint8_t> q = tokens_from<std::uint8_t>(query),
                                     t = tokens_from<std::uint8_t>(target);
-    return with_cell_type(checked_width(width),
+    return with_cell_type(width, bad_cell_width,
                           [&](auto type) { return f(Codes(q), Codes(t), type); });
 }
 

@@ -1,9 +1,10 @@
-#include "edit_distance/damerau.hpp"
 #include "edit_distance/hamming.hpp"
 #include "edit_distance/indel.hpp"
 #include "edit_distance/jaro.hpp"
 #include "edit_distance/osa.hpp"
+#include "edit_distance/true_damerau.hpp"
 #include "testing/damerau_matrix.hpp"
+#include "testing/edit_rows.hpp"
 #include "testing/testing.hpp"
 
 namespace nb = nanobind;
@@ -38,8 +39,8 @@ void def_kernel(nb::module_& m, const char* name, Kernel kernel) {
     m.def(
         name,
         [kernel](nb::handle query, nb::handle target, unsigned width) {
-            return with_token_type(width, [&](auto type) {
-                using Token = typename decltype(type)::type;
+            return with_cell_type(width, bad_token_width, [&](auto type) {
+                using Token = typename decltype(type)::Token;
                 const std::vector<Token> q = tokens_from<Token>(query),
                                          t = tokens_from<Token>(target);
                 return kernel(std::span<const Token>(q), std::span<const Token>(t));
@@ -58,9 +59,12 @@ void def_edit_distance_testing(nb::module_& m) {
                [](auto q, auto t) { return damerau_levenshtein_distance_rows(q, t); });
     def_kernel(m, "indel_distance", [](auto q, auto t) { return indel_distance(q, t); });
     // The one-word byte kernels, for queries of 1 to 64 bytes.
-    def_byte_word_kernel(m, "indel_distance_bytes_word", &indel_distance_bytes_word);
-    def_byte_word_kernel(m, "damerau_levenshtein_distance_bytes_word",
-                         &damerau_levenshtein_distance_bytes_word);
+    def_byte_word_kernel(m, "indel_distance_bytes_word", [](auto q, auto t) {
+        return IndelKernels::word(PairMasks<std::uint8_t>{q}, q, t);
+    });
+    def_byte_word_kernel(m, "damerau_levenshtein_distance_bytes_word", [](auto q, auto t) {
+        return DamerauLevenshteinKernels::word(PairMasks<std::uint8_t>{q}, q, t);
+    });
     def_kernel(m, "indel_distance_rows", [](auto q, auto t) { return indel_distance_rows(q, t); });
     def_kernel(m, "true_damerau_levenshtein_distance",
                [](auto q, auto t) { return true_damerau_levenshtein_distance(q, t); });

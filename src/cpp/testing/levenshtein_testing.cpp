@@ -21,8 +21,8 @@ void def_block_kernel(nb::module_& m, const char* name, Kernel kernel) {
     m.def(
         name,
         [kernel](nb::handle query, nb::handle target, unsigned width, std::int64_t bound) {
-            return with_token_type(width, [&](auto type) {
-                using Token = typename decltype(type)::type;
+            return with_cell_type(width, bad_token_width, [&](auto type) {
+                using Token = typename decltype(type)::Token;
                 const std::vector<Token> q = tokens_from<Token>(query),
                                          t = tokens_from<Token>(target);
                 if (q.empty() || t.empty())
@@ -41,8 +41,8 @@ void def_levenshtein_testing(nb::module_& m) {
     m.def(
         "levenshtein_distance",
         [](nb::handle query, nb::handle target, unsigned width, std::int64_t cutoff) {
-            return with_token_type(width, [&](auto type) {
-                using Token = typename decltype(type)::type;
+            return with_cell_type(width, bad_token_width, [&](auto type) {
+                using Token = typename decltype(type)::Token;
                 const std::vector<Token> q = tokens_from<Token>(query),
                                          t = tokens_from<Token>(target);
                 return levenshtein_distance<Token>(q, t, cutoff);

@@ -302,8 +302,8 @@ nb::tuple path_tuple(const KernelPath& p) {
 // score to that width's cell type, as the drivers do.
 template <class F>
 nb::object with_tokens(nb::handle query, nb::handle target, unsigned width, F&& f) {
-    return with_token_type(width, [&](auto type) -> nb::object {
-        using Token = typename decltype(type)::type;
+    return with_cell_type(width, bad_token_width, [&](auto type) -> nb::object {
+        using Token = typename decltype(type)::Token;
         const std::vector<Token> q = tokens_from<Token>(query), t = tokens_from<Token>(target);
         return f(std::span<const Token>(q), std::span<const Token>(t),
                  [](std::int64_t v) { return narrow<CellOf<Token>>(v); });

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "module/errors.hpp"
+#include "module/preprocess.hpp"
 
 #include <nanobind/nanobind.h>
 
@@ -40,16 +41,10 @@ nanobind::list list_from(const std::vector<T>& values) {
     return out;
 }
 
-// Calls f with std::type_identity<Token> for a token width of 8, 16, 32 or 64.
-template <class F>
-decltype(auto) with_token_type(unsigned width, F&& f) {
-    switch (width) {
-    case 8: return f(std::type_identity<std::uint8_t>{});
-    case 16: return f(std::type_identity<std::uint16_t>{});
-    case 32: return f(std::type_identity<std::uint32_t>{});
-    case 64: return f(std::type_identity<std::uint64_t>{});
-    }
-    backend_generic::raise_value_error("token width must be 8, 16, 32 or 64");
-}
+// The widths a test names, for with_cell_type: ValueError for any other.
+inline const backend_generic::UnsupportedWidth bad_token_width{
+    backend_generic::raise_value_error, "token width must be 8, 16, 32 or 64"};
+inline const backend_generic::UnsupportedWidth bad_cell_width{backend_generic::raise_value_error,
+                                                              "cell width must be 8, 16, 32 or 64"};
 
 } // namespace quendal_seqs::testing

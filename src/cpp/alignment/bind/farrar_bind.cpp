@@ -20,7 +20,7 @@ namespace detail {
 // duplicate both code arrays; moves take them (nanobind builds the class's hooks from these).
 struct PreparedFarrarScore {
     FarrarPreprocessed channel;
-    std::int64_t match = 0, mismatch = 0, gap = 0;
+    AlignmentScores<std::int64_t> scores{}; // linear: gap_open == gap_extend
 
     PreparedFarrarScore() = default;
     PreparedFarrarScore(const PreparedFarrarScore&) = default;
@@ -49,28 +49,25 @@ std::int64_t smith_waterman_farrar_score_core(const FarrarPreprocessed& record, 
     const std::span<const std::uint8_t> q(record.query_symbols), t(record.target_symbols);
     if (const auto closed = smith_waterman_score_closed_form(q, t, match, mismatch, gap))
         return *closed;
-    return with_checked_cell_type(
-        record.score_width, "unsupported Farrar score width", [&](auto type) {
-            using Cell = typename decltype(type)::type;
-            return smith_waterman_linear_score(q, t, narrow<Cell>(match), narrow<Cell>(mismatch),
-                                               narrow<Cell>(gap), cache);
-        });
+    return with_cell_type(record.score_width, "unsupported Farrar score width", [&](auto type) {
+        using Cell = typename decltype(type)::type;
+        return smith_waterman_linear_score(q, t, narrow<Cell>(match), narrow<Cell>(mismatch),
+                                           narrow<Cell>(gap), cache);
+    });
 }
 
 // The cache holds the query's profile from one target to the next.
 std::int64_t farrar_pair_score(nb::handle query, nb::handle target, const AlignmentArgs& args,
                                QueryCache& cache) {
-    const ScoreSet& s = args.scores;
+    const AlignmentScores<std::int64_t>& s = args.scores;
     const FarrarPreprocessed record = farrar_preprocess_pair(query, target, s, args.width);
-    if (s.gap_open == s.gap_extend)
+    if (s.linear())
         return smith_waterman_farrar_score_core(record, s.match, s.mismatch, s.gap_open, &cache);
-    return with_checked_cell_type(
-        record.score_width, "unsupported Farrar score width", [&](auto type) {
-            return smith_waterman_affine_score<typename decltype(type)::type>(
-                std::span<const std::uint8_t>(record.query_symbols),
-                std::span<const std::uint8_t>(record.target_symbols),
-                AffineScores{s.match, s.mismatch, s.gap_open, s.gap_extend}, &cache);
-        });
+    return with_cell_type(record.score_width, "unsupported Farrar score width", [&](auto type) {
+        return smith_waterman_affine_score<typename decltype(type)::type>(
+            std::span<const std::uint8_t>(record.query_symbols),
+            std::span<const std::uint8_t>(record.target_symbols), s, &cache);
+    });
 }
 
 std::int64_t smith_waterman_farrar_score(nb::handle query, nb::handle target, Score match,
@@ -102,20 +99,18 @@ PreparedFarrarScore prepare_smith_waterman_farrar_score(nb::handle query, nb::ha
                                                         nb::handle width) {
     const AlignmentArgs args =
         alignment_args(match, mismatch, gap, gap_open_score, gap_extend_score, width);
-    const ScoreSet& s = args.scores;
-    if (s.gap_open != s.gap_extend)
+    const AlignmentScores<std::int64_t>& s = args.scores;
+    if (!s.linear())
         raise_farrar_needs_linear_gaps();
     PreparedFarrarScore prepared;
     prepared.channel = farrar_preprocess_pair(query, target, s, args.width);
-    prepared.match = s.match;
-    prepared.mismatch = s.mismatch;
-    prepared.gap = s.gap_open;
+    prepared.scores = s;
     return prepared;
 }
 
 std::int64_t smith_waterman_farrar_score_prepared(const PreparedFarrarScore& prepared) {
-    return smith_waterman_farrar_score_core(prepared.channel, prepared.match, prepared.mismatch,
-                                            prepared.gap);
+    const AlignmentScores<std::int64_t>& s = prepared.scores;
+    return smith_waterman_farrar_score_core(prepared.channel, s.match, s.mismatch, s.gap_open);
 }
 
 } // namespace

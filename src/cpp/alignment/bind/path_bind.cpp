@@ -133,7 +133,7 @@ AlignmentResult build_alignment_result(const PreparedPair& pair, KernelPath&& pa
 template <AlignmentKind kind>
 AlignmentResult linear_path(const PreparedPair& pair, std::int64_t match, std::int64_t mismatch,
                             std::int64_t gap, bool rows) {
-    return visit_token_pair(pair, mismatched_widths, [&](auto query, auto target) {
+    return with_token_pair(pair, mismatched_widths, [&](auto query, auto target) {
         using Token = typename decltype(query)::value_type;
         using Cell = CellOf<Token>;
         const Cell mc = narrow<Cell>(match), xc = narrow<Cell>(mismatch), gc = narrow<Cell>(gap);
@@ -148,10 +148,10 @@ AlignmentResult linear_path(const PreparedPair& pair, std::int64_t match, std::i
 }
 
 template <AlignmentKind kind>
-AlignmentResult affine_path(const PreparedPair& pair, const ScoreSet& s, bool rows) {
-    return visit_token_pair(pair, mismatched_widths, [&](auto query, auto target) {
-        KernelPath path = detail::affine_path_kernel<kind>(
-            query, target, AffineScores{s.match, s.mismatch, s.gap_open, s.gap_extend});
+AlignmentResult affine_path(const PreparedPair& pair, const AlignmentScores<std::int64_t>& s,
+                            bool rows) {
+    return with_token_pair(pair, mismatched_widths, [&](auto query, auto target) {
+        KernelPath path = detail::affine_path_kernel<kind>(query, target, s);
         return build_alignment_result(pair, std::move(path), query, target, rows);
     });
 }
@@ -161,8 +161,8 @@ template <AlignmentKind kind>
 AlignmentResult alignment_result(nb::handle query, nb::handle target, const AlignmentArgs& args,
                                  bool rows) {
     const PreparedPair pair = preprocess(query, target, args.scores, args.width);
-    const ScoreSet& s = args.scores;
-    if (s.gap_open == s.gap_extend)
+    const AlignmentScores<std::int64_t>& s = args.scores;
+    if (s.linear())
         return linear_path<kind>(pair, s.match, s.mismatch, s.gap_open, rows);
     return affine_path<kind>(pair, s, rows);
 }

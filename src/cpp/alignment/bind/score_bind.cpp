@@ -21,17 +21,7 @@ namespace {
 
 using Score = IntArg<std::int64_t>;
 
-// Calls cell(std::type_identity<Cell>{}, query, target) with the pair's tokens as spans of the
-// kernel width; the cell type is the signed type of that width.
-template <class F>
-std::int64_t on_kernel_tokens(const PreparedPair& pair, F&& cell) {
-    return with_checked_cell_type(pair.kernel_width, "unsupported kernel width", [&](auto type) {
-        using Token = std::make_unsigned_t<typename decltype(type)::type>;
-        const std::span<const Token> q(std::get<std::vector<Token>>(pair.query_tokens));
-        const std::span<const Token> t(std::get<std::vector<Token>>(pair.target_tokens));
-        return cell(type, q, t);
-    });
-}
+constexpr const char* unsupported_kernel_width = "unsupported kernel width";
 
 // The gap score serves as both gap scores, so the bound counts it once.
 std::int64_t smith_waterman_linear_pair_score(nb::handle query, nb::handle target,
@@ -39,8 +29,8 @@ std::int64_t smith_waterman_linear_pair_score(nb::handle query, nb::handle targe
                                               std::int64_t gap, std::uint32_t width,
                                               QueryCache& cache) {
     const PreparedPair pair = preprocess(query, target, {match, mismatch, gap, gap}, width);
-    return on_kernel_tokens(pair, [&](auto type, auto q, auto t) {
-        using Cell = typename decltype(type)::type;
+    return with_token_pair(pair, unsupported_kernel_width, [&](auto q, auto t) {
+        using Cell = cell_of<decltype(q)>;
         const Cell ma = narrow<Cell>(match), mi = narrow<Cell>(mismatch), g = narrow<Cell>(gap);
         if (const auto closed = smith_waterman_score_closed_form(q, t, ma, mi, g))
             return *closed;
@@ -48,37 +38,29 @@ std::int64_t smith_waterman_linear_pair_score(nb::handle query, nb::handle targe
     });
 }
 
-AffineScores affine_scores(const ScoreSet& s) {
-    return {s.match, s.mismatch, s.gap_open, s.gap_extend};
-}
-
-bool linear_gaps(const ScoreSet& s) { return s.gap_open == s.gap_extend; }
-
 // The cache holds the query's profile from one target to the next.
 std::int64_t smith_waterman_pair_score(nb::handle query, nb::handle target,
                                        const AlignmentArgs& args, QueryCache& cache) {
-    const ScoreSet& s = args.scores;
-    if (linear_gaps(s))
+    const AlignmentScores<std::int64_t>& s = args.scores;
+    if (s.linear())
         return smith_waterman_linear_pair_score(query, target, s.match, s.mismatch, s.gap_open,
                                                 args.width, cache);
     const PreparedPair pair = preprocess(query, target, s, args.width);
-    return on_kernel_tokens(pair, [&](auto type, auto q, auto t) {
-        return smith_waterman_affine_score<typename decltype(type)::type>(q, t, affine_scores(s),
-                                                                          &cache);
+    return with_token_pair(pair, unsupported_kernel_width, [&](auto q, auto t) {
+        return smith_waterman_affine_score<cell_of<decltype(q)>>(q, t, s, &cache);
     });
 }
 
 std::int64_t needleman_wunsch_pair_score(nb::handle query, nb::handle target,
                                          const AlignmentArgs& args, QueryCache& cache) {
-    const ScoreSet& s = args.scores;
+    const AlignmentScores<std::int64_t>& s = args.scores;
     const PreparedPair pair = preprocess(query, target, s, args.width);
-    if (!linear_gaps(s))
-        return on_kernel_tokens(pair, [&](auto type, auto q, auto t) {
-            return needleman_wunsch_affine_score<typename decltype(type)::type>(
-                q, t, affine_scores(s), &cache);
+    if (!s.linear())
+        return with_token_pair(pair, unsupported_kernel_width, [&](auto q, auto t) {
+            return needleman_wunsch_affine_score<cell_of<decltype(q)>>(q, t, s, &cache);
         });
-    return on_kernel_tokens(pair, [&](auto type, auto q, auto t) {
-        using Cell = typename decltype(type)::type;
+    return with_token_pair(pair, unsupported_kernel_width, [&](auto q, auto t) {
+        using Cell = cell_of<decltype(q)>;
         const Cell ma = narrow<Cell>(s.match), mi = narrow<Cell>(s.mismatch),
                    g = narrow<Cell>(s.gap_open);
         if (const auto closed = needleman_wunsch_score_closed_form(q, t, ma, mi, g))

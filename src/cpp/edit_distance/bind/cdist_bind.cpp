@@ -1,7 +1,7 @@
 // The scorer registry's Python face and the all-pairs entry points, which this backend refuses
 // once their scorer checks out.
 #include "edit_distance/bind/scorer_registry.hpp"
-#include "edit_distance/scorer_ids.hpp"
+#include "edit_distance/bind/scorer_table.hpp"
 #include "module/casts.hpp"
 #include "module/errors.hpp"
 #include "module/registrations.hpp"
@@ -98,22 +98,10 @@ void register_module_scorer(nb::module_& m, const char* name, std::int32_t id) {
     enter_scorer(fn, id);
 }
 
-// The batch functions under the ids that extract uses, in seeding order.
+// The batch functions under the ids that extract uses.
 void seed_scorer_registry(nb::module_& m) {
-    register_module_scorer(m, "levenshtein_scores", levenshtein_id);
-    register_module_scorer(m, "levenshtein_normalized_scores", levenshtein_normalized_id);
-    register_module_scorer(m, "damerau_levenshtein_scores", damerau_levenshtein_id);
-    register_module_scorer(m, "damerau_levenshtein_normalized_scores",
-                           damerau_levenshtein_normalized_id);
-    register_module_scorer(m, "hamming_scores", hamming_id);
-    register_module_scorer(m, "hamming_normalized_scores", hamming_normalized_id);
-    register_module_scorer(m, "indel_scores", indel_id);
-    register_module_scorer(m, "indel_normalized_scores", indel_normalized_id);
-    register_module_scorer(m, "true_damerau_levenshtein_scores", true_damerau_levenshtein_id);
-    register_module_scorer(m, "true_damerau_levenshtein_normalized_scores",
-                           true_damerau_levenshtein_normalized_id);
-    register_module_scorer(m, "jaro_similarities", jaro_id);
-    register_module_scorer(m, "jaro_winkler_similarities", jaro_winkler_id);
+    for (const ScorerRow& row : scorer_table)
+        register_module_scorer(m, row.batch_name, row.id);
 }
 
 void def__register_scorer(nb::module_& m) {

@@ -54,9 +54,10 @@ struct DistanceFamily {
 
     template <class... Options>
     static Pair pair(nanobind::handle query, nanobind::handle target, Options... options) {
-        return on_pair_road(query, target, Traits::mismatched_widths, [&](auto q, auto t) {
-            return Pair{Traits::distance(q, t, options...), q.size(), t.size()};
-        });
+        return on_pair_road(query, target, Traits::mismatched_widths,
+                            [&](auto q, auto t, PairRoad) {
+                                return Pair{Traits::distance(q, t, options...), q.size(), t.size()};
+                            });
     }
 
     template <class... Options>

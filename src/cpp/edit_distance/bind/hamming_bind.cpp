@@ -37,17 +37,13 @@ struct HammingPair {
 };
 
 HammingPair hamming_pair(nb::handle query, nb::handle target) {
-    auto checked = [](auto q, auto t) {
-        if (q.size() != t.size())
-            raise_pair_lengths(q.size(), t.size());
-        return hamming_distance(q, t);
-    };
-    BytePair views;
-    if (both_byte_views(query.ptr(), target.ptr(), views))
-        return {checked(views.query, views.target), true, views.query.size()};
-    const PreparedPair pair = preprocess(query, target, unit_scores, 0);
-    return {visit_token_pair(pair, "hamming: mismatched token widths from preprocess", checked),
-            false, 0};
+    return on_pair_road(query, target, "hamming: mismatched token widths from preprocess",
+                        [](auto q, auto t, PairRoad road) -> HammingPair {
+                            if (q.size() != t.size())
+                                raise_pair_lengths(q.size(), t.size());
+                            const bool bytes = road == PairRoad::bytes;
+                            return {hamming_distance(q, t), bytes, bytes ? q.size() : 0};
+                        });
 }
 
 // Every target is read and checked before any is counted, so a batch fails on its first

@@ -1,5 +1,6 @@
 #include "edit_distance/bind/batch_cores.hpp"
 #include "edit_distance/bind/pair_road.hpp"
+#include "edit_distance/byte_query.hpp"
 #include "edit_distance/jaro.hpp"
 #include "module/casts.hpp"
 #include "module/numpy_export.hpp"
@@ -19,8 +20,9 @@ using JaroByteQuery = CachedByteQuery<JaroBytes>;
 // The prefix is counted on the same reading of the pair as the Jaro value, so a one-shot side
 // (a generator) still gets its boost.
 double jaro_winkler_pair(nb::handle query, nb::handle target, const JaroWinklerParams& params) {
-    return on_pair_road(query, target, jaro_mismatched_widths,
-                        [&](auto q, auto t) { return jaro_winkler_similarity(q, t, params); });
+    return on_pair_road(query, target, jaro_mismatched_widths, [&](auto q, auto t, PairRoad) {
+        return jaro_winkler_similarity(q, t, params);
+    });
 }
 
 double jaro_winkler_similarity_py(nb::handle query, nb::handle target, double prefix_weight,
@@ -42,7 +44,7 @@ Float64Array jaro_winkler_similarities(nb::handle query, nb::handle targets, dou
 
 double jaro_similarity_core(nb::handle query, nb::handle target) {
     return on_pair_road(query, target, jaro_mismatched_widths,
-                        [](auto q, auto t) { return jaro_similarity(q, t); });
+                        [](auto q, auto t, PairRoad) { return jaro_similarity(q, t); });
 }
 
 std::vector<double> jaro_similarities_core(nb::handle query, const TargetSnapshot& targets) {

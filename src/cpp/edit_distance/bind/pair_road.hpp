@@ -15,15 +15,19 @@
 
 namespace quendal_seqs::backend_generic {
 
-// `cell` takes both sides as spans of one token type; the byte road calls it on bytes.
+enum class PairRoad { bytes, tokens };
+
+// cell(query, target, road) takes both sides as spans of one token type; the byte road calls it
+// on bytes.
 template <class Cell>
 auto on_pair_road(nanobind::handle query, nanobind::handle target, const char* mismatched_widths,
                   Cell&& cell) {
     BytePair views;
     if (both_byte_views(query.ptr(), target.ptr(), views))
-        return cell(views.query, views.target);
+        return cell(views.query, views.target, PairRoad::bytes);
     const PreparedPair pair = preprocess(query, target, unit_scores, 0);
-    return visit_token_pair(pair, mismatched_widths, cell);
+    return with_token_pair(pair, mismatched_widths,
+                           [&](auto q, auto t) { return cell(q, t, PairRoad::tokens); });
 }
 
 // len(object); an object without a length raises the interpreter's error.

@@ -31,7 +31,7 @@ namespace quendal_seqs::profile_traceback {
 // class's hooks from these special members.
 struct PreparedAffineCigar {
     FarrarPreprocessed channel;
-    std::int64_t match = 0, mismatch = 0, gap_open = 0, gap_extend = 0;
+    AlignmentScores<std::int64_t> scores{};
     std::int64_t stored_score = 0;
     bool has_score = false;
     bool local_score = false;
@@ -48,20 +48,12 @@ namespace {
 
 using Score = IntArg<std::int64_t>;
 
-// f(std::type_identity<Cell>) for the channel's score-cell width. Every value of a programme is
-// bounded by the pair's score bound, which the width holds, so no kernel tests for overflow.
-template <class F>
-decltype(auto) with_profile_cell(unsigned width, F&& f) {
-    return with_checked_cell_type(width, "unsupported profile traceback width", std::forward<F>(f));
-}
+// For the channel's score-cell width. Every value of a programme is bounded by the pair's score
+// bound, which the width holds, so no kernel tests for overflow.
+constexpr const char* unsupported_profile_width = "unsupported profile traceback width";
 
 // Scores narrowed to the cell keep their low bits: exact whenever a side is non-empty, and
 // with both sides empty no score reaches the result.
-template <class Cell>
-AlignmentScores<Cell> affine_cells(std::int64_t match, std::int64_t mismatch, std::int64_t open,
-                                   std::int64_t extend) {
-    return {narrow<Cell>(match), narrow<Cell>(mismatch), narrow<Cell>(open), narrow<Cell>(extend)};
-}
 template <class Cell>
 LinearCellScores<Cell> linear_cells(std::int64_t match, std::int64_t mismatch, std::int64_t gap) {
     return {narrow<Cell>(match), narrow<Cell>(mismatch), narrow<Cell>(gap)};
@@ -73,35 +65,32 @@ Codes target_codes(const FarrarPreprocessed& ch) { return ch.target_symbols; }
 // The affine profile driver of the channel's width: banded with the expected score (computed
 // here unless known), full traceback when the band is declined.
 template <bool Local>
-std::string affine_profile_dispatch(const FarrarPreprocessed& ch, const ScoreSet& s,
-                                    std::int64_t expected, bool known) {
-    return with_profile_cell(ch.score_width, [&](auto type) {
+std::string affine_profile_dispatch(const FarrarPreprocessed& ch,
+                                    const AlignmentScores<std::int64_t>& s, std::int64_t expected,
+                                    bool known) {
+    return with_cell_type(ch.score_width, unsupported_profile_width, [&](auto type) {
         using Cell = typename decltype(type)::type;
-        return affine_profile_cigar<Local>(
-                   query_codes(ch), target_codes(ch),
-                   affine_cells<Cell>(s.match, s.mismatch, s.gap_open, s.gap_extend), expected,
-                   known)
+        return affine_profile_cigar<Local>(query_codes(ch), target_codes(ch),
+                                           narrow_scores<Cell>(s), expected, known)
             .cigar;
     });
 }
 
-std::string smith_waterman_affine_profile_cigar(const FarrarPreprocessed& ch, const ScoreSet& s) {
+std::string smith_waterman_affine_profile_cigar(const FarrarPreprocessed& ch,
+                                                const AlignmentScores<std::int64_t>& s) {
     return affine_profile_dispatch<true>(ch, s, 0, false);
 }
-std::string needleman_wunsch_affine_profile_cigar(const FarrarPreprocessed& ch, const ScoreSet& s) {
+std::string needleman_wunsch_affine_profile_cigar(const FarrarPreprocessed& ch,
+                                                  const AlignmentScores<std::int64_t>& s) {
     return affine_profile_dispatch<false>(ch, s, 0, false);
 }
 
-ScoreSet prepared_scores(const PreparedAffineCigar& p) {
-    return {p.match, p.mismatch, p.gap_open, p.gap_extend};
-}
 // A score stored by the other kind says nothing about this kind's optimum (a global score <= 0
 // would make the local band accept the empty text), so that trace runs its own score pass.
 template <bool Local>
 std::string affine_profile_cigar_prepared(const PreparedAffineCigar& p) {
     const bool known = p.has_score && p.local_score == Local;
-    return affine_profile_dispatch<Local>(p.channel, prepared_scores(p), known ? p.stored_score : 0,
-                                          known);
+    return affine_profile_dispatch<Local>(p.channel, p.scores, known ? p.stored_score : 0, known);
 }
 std::string smith_waterman_affine_profile_cigar_prepared(const PreparedAffineCigar& p) {
     return affine_profile_cigar_prepared<true>(p);
@@ -114,9 +103,9 @@ std::string needleman_wunsch_affine_profile_cigar_prepared(const PreparedAffineC
 // symbols), zero or negative the symbol channel's linear kernels, different ones the affine
 // profile traceback.
 template <bool Local>
-std::string cigar_core(nb::handle query, nb::handle target, const ScoreSet& s,
+std::string cigar_core(nb::handle query, nb::handle target, const AlignmentScores<std::int64_t>& s,
                        std::uint32_t width) {
-    if (s.gap_open == s.gap_extend) {
+    if (s.linear()) {
         const std::int64_t g = s.gap_open;
         if (g > 0) {
             AlignmentPath path = Local ? smith_waterman_linear_path_info(query, target, s.match,
@@ -125,9 +114,8 @@ std::string cigar_core(nb::handle query, nb::handle target, const ScoreSet& s,
                                                                            s.mismatch, g, width);
             return std::move(path.cigar);
         }
-        const FarrarPreprocessed ch =
-            farrar_preprocess_pair(query, target, {s.match, s.mismatch, g, g}, width);
-        return with_profile_cell(ch.score_width, [&](auto type) {
+        const FarrarPreprocessed ch = farrar_preprocess_pair(query, target, s, width);
+        return with_cell_type(ch.score_width, unsupported_profile_width, [&](auto type) {
             using Cell = typename decltype(type)::type;
             const auto sc = linear_cells<Cell>(s.match, s.mismatch, g);
             if constexpr (Local)
@@ -143,11 +131,12 @@ std::string cigar_core(nb::handle query, nb::handle target, const ScoreSet& s,
         return needleman_wunsch_affine_profile_cigar(ch, s);
 }
 
-std::string smith_waterman_cigar_core(nb::handle query, nb::handle target, const ScoreSet& s,
-                                      std::uint32_t width) {
+std::string smith_waterman_cigar_core(nb::handle query, nb::handle target,
+                                      const AlignmentScores<std::int64_t>& s, std::uint32_t width) {
     return cigar_core<true>(query, target, s, width);
 }
-std::string needleman_wunsch_cigar_core(nb::handle query, nb::handle target, const ScoreSet& s,
+std::string needleman_wunsch_cigar_core(nb::handle query, nb::handle target,
+                                        const AlignmentScores<std::int64_t>& s,
                                         std::uint32_t width) {
     return cigar_core<false>(query, target, s, width);
 }
@@ -155,17 +144,17 @@ std::string needleman_wunsch_cigar_core(nb::handle query, nb::handle target, con
 // The linear-space local route for linear gaps of at most 0; everything else, and a pair for
 // which that route gives no result, takes smith_waterman_cigar_core.
 std::string smith_waterman_trade_cigar_core(nb::handle query_side, nb::handle target_side,
-                                            const ScoreSet& s, std::uint32_t width) {
+                                            const AlignmentScores<std::int64_t>& s,
+                                            std::uint32_t width) {
     // The fallback reads the pair again.
     const nb::object query = read_side_once(query_side, "query"),
                      target = read_side_once(target_side, "target");
-    if (s.gap_open == s.gap_extend && s.gap_open <= 0) {
+    if (s.linear() && s.gap_open <= 0) {
         const std::int64_t g = s.gap_open;
         std::optional<std::string> text;
         {
-            const FarrarPreprocessed ch =
-                farrar_preprocess_pair(query, target, {s.match, s.mismatch, g, g}, width);
-            text = with_profile_cell(ch.score_width, [&](auto type) {
+            const FarrarPreprocessed ch = farrar_preprocess_pair(query, target, s, width);
+            text = with_cell_type(ch.score_width, unsupported_profile_width, [&](auto type) {
                 using Cell = typename decltype(type)::type;
                 return smith_waterman_trade_cigar(query_codes(ch), target_codes(ch),
                                                   linear_cells<Cell>(s.match, s.mismatch, g));
@@ -177,7 +166,8 @@ std::string smith_waterman_trade_cigar_core(nb::handle query_side, nb::handle ta
     return smith_waterman_cigar_core(query, target, s, width);
 }
 
-using Core = std::string (*)(nb::handle, nb::handle, const ScoreSet&, std::uint32_t);
+using Core = std::string (*)(nb::handle, nb::handle, const AlignmentScores<std::int64_t>&,
+                             std::uint32_t);
 
 template <Core F>
 std::string cigar_function(nb::handle query, nb::handle target, Score match, Score mismatch,
@@ -201,13 +191,12 @@ std::string checkpointed_cigar(nb::handle query, nb::handle target, Score match,
                                Score gap, nb::handle gap_open, nb::handle gap_extend,
                                nb::handle width) {
     const AlignmentArgs a = alignment_args(match, mismatch, gap, gap_open, gap_extend, width);
-    const ScoreSet& s = a.scores;
+    const AlignmentScores<std::int64_t>& s = a.scores;
     const FarrarPreprocessed ch = farrar_preprocess_pair(query, target, s, a.width);
-    return with_profile_cell(ch.score_width, [&](auto type) {
+    return with_cell_type(ch.score_width, unsupported_profile_width, [&](auto type) {
         using Cell = typename decltype(type)::type;
-        return affine_checkpointed_cigar<Local>(
-            query_codes(ch), target_codes(ch),
-            affine_cells<Cell>(s.match, s.mismatch, s.gap_open, s.gap_extend));
+        return affine_checkpointed_cigar<Local>(query_codes(ch), target_codes(ch),
+                                                narrow_scores<Cell>(s));
     });
 }
 
@@ -218,31 +207,24 @@ PreparedAffineCigar prepare_affine_cigar(nb::handle query_side, nb::handle targe
                                          Score mismatch, Score gap, nb::handle gap_open,
                                          nb::handle gap_extend, nb::handle width) {
     const AlignmentArgs a = alignment_args(match, mismatch, gap, gap_open, gap_extend, width);
-    const ScoreSet& s = a.scores;
+    const AlignmentScores<std::int64_t>& s = a.scores;
     // Both preparations read the pair.
     const nb::object query = read_side_once(query_side, "query"),
                      target = read_side_once(target_side, "target");
     std::int64_t score;
     {
         const PreparedPair pair = preprocess(query, target, s, a.width);
-        if (pair.kernel_width != 8 && pair.kernel_width != 16 && pair.kernel_width != 32 &&
-            pair.kernel_width != 64)
-            raise_runtime_error("unsupported kernel width");
-        const AffineScores scores{s.match, s.mismatch, s.gap_open, s.gap_extend};
-        score = visit_token_pair(pair, "prepared affine CIGAR: mismatched token widths",
-                                 [&](auto q, auto t) {
-                                     if constexpr (Local)
-                                         return smith_waterman_affine_score(q, t, scores);
-                                     else
-                                         return needleman_wunsch_affine_score(q, t, scores);
-                                 });
+        score = with_token_pair(pair, "prepared affine CIGAR: mismatched token widths",
+                                [&](auto q, auto t) {
+                                    if constexpr (Local)
+                                        return smith_waterman_affine_score(q, t, s);
+                                    else
+                                        return needleman_wunsch_affine_score(q, t, s);
+                                });
     }
     PreparedAffineCigar prepared;
     prepared.channel = farrar_preprocess_pair(query, target, s, a.width);
-    prepared.match = s.match;
-    prepared.mismatch = s.mismatch;
-    prepared.gap_open = s.gap_open;
-    prepared.gap_extend = s.gap_extend;
+    prepared.scores = s;
     prepared.stored_score = score;
     prepared.has_score = true;
     prepared.local_score = Local;

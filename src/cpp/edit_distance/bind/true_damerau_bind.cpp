@@ -1,7 +1,7 @@
 #include "edit_distance/bind/batch_cores.hpp"
 #include "edit_distance/bind/distance_family.hpp"
-#include "edit_distance/damerau.hpp"
 #include "edit_distance/levenshtein.hpp"
+#include "edit_distance/true_damerau.hpp"
 #include "module/registrations.hpp"
 
 #include <algorithm>
