@@ -25,6 +25,8 @@ LENGTHS = [1000, 5000]
 # Memory only: the band's direction bytes and the checkpoint store at lengths where a store that
 # grows with n x m would show.
 MEMORY_LENGTHS = [5000, 20000]
+# Edit-distance-sized global CIGARs, where the bit-parallel peer shines.
+UNIT_LENGTHS = [5000, 20000]
 
 
 def pair(n, seed=7):
@@ -193,7 +195,42 @@ def run_times():
                 print(line)
 
 
+PEER_NAME = "edlib.align(task='path')"
+
+
+def random_pair(n, seed=11):
+    rng = random.Random(seed + n)
+    return tuple("".join(rng.choice("ACGT") for _ in range(n)).encode() for _ in "ab")
+
+
+def run_unit_long():
+    """Edit-distance-sized global CIGARs on long pairs, similar and random, beside edlib."""
+    edlib = optional_import("edlib")
+    if edlib is None:
+        return
+    unit = kw(-1, -1, match=0, mismatch=-1)
+    for n in UNIT_LENGTHS:
+        for label, (a, b) in (("similar", pair(n)), ("random", random_pair(n))):
+            ours = m.needleman_wunsch_cigar(a, b, **unit)
+            assert isinstance(ours, str) and ours
+            distance = edlib.align(a, b, task="path")["editDistance"]
+            assert -m.needleman_wunsch_score(a, b, **unit) == distance
+            t_peer = median_seconds(lambda: edlib.align(a, b, task="path"), repeat=3,
+                                    min_time=0.02)
+            t_ours = median_seconds(lambda: m.needleman_wunsch_cigar(a, b, **unit), repeat=3,
+                                    min_time=0.02)
+            print(f"\n== global, unit cost, {label} pair, {len(a)} x {len(b)} bases")
+            print(f"  {PEER_NAME:<46} {fmt_time(t_peer)}")
+            print(f"  {'needleman_wunsch_cigar':<46} {fmt_time(t_ours)}   time ratio "
+                  f"{t_ours / t_peer:5.2f}")
+
+
 def run_memory():
+    print("\n== linear gap -1: peak memory growth of smith_waterman_cigar (band of the optimal paths)")
+    for n in MEMORY_LENGTHS:
+        kib = memory_of("sw-linear", "smith_waterman_cigar", n)
+        mem = f"{kib / 1024:8.2f} MiB" if kib is not None else "        ? MiB"
+        print(f"  {n:>6} x ~{n}  {'smith_waterman_cigar':<46} {mem}")
     print("\n== affine gap -3/-1: peak memory growth of one call (banded and checkpointed stores)")
     for n in MEMORY_LENGTHS:
         for case in ("sw-affine", "nw-affine"):
@@ -205,6 +242,7 @@ def run_memory():
 
 def run():
     run_times()
+    run_unit_long()
     run_memory()
 
 

@@ -46,6 +46,19 @@ Cell border(std::uint64_t k, const AlignmentScores<Cell>& s) {
     return static_cast<Cell>(s.gap_open + static_cast<Cell>(k - 1) * s.gap_extend);
 }
 
+// A local alignment ends at the first maximum in row-major order: cells offered in that order,
+// one replaces the best only when strictly greater. All zero while no cell rises above 0.
+template <class Cell>
+struct ScoredCell {
+    Cell score = 0;
+    std::uint64_t row = 0, column = 0;
+
+    void offer(Cell value, std::uint64_t i, std::uint64_t j) {
+        if (value > score)
+            *this = {value, i, j};
+    }
+};
+
 // Linear model: H(i, j) = max(H(i-1, j-1) + s(i, j), H(i-1, j) + gap, H(i, j-1) + gap), floored
 // at 0 when Local. No minus infinity appears, so the sums are plain.
 template <bool Local, class Cell>

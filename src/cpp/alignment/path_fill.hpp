@@ -95,24 +95,13 @@ std::uint8_t h_code(Cell h, Cell diag, Cell vert) {
     return h == diag ? dir_diagonal : h == vert ? dir_vertical : dir_horizontal;
 }
 
-// Scalar rows, bytes row-major; the end cell of a local fill is the first in row-major order
-// holding the best.
+// Scalar rows, bytes row-major: a local fill ends at its first maximum, a global one at (n, m).
 template <bool Local, class Cell>
-void track_local_end(DirectionMatrix<1>& out, Cell& best, Cell h, std::size_t i, std::size_t j) {
-    if (Local && h > best) {
-        best = h;
-        out.end_i = i;
-        out.end_j = j;
-    }
-}
-
-template <bool Local, class Cell>
-void finish_rows(DirectionMatrix<1>& out, Cell best, Cell last, std::size_t n, std::size_t m) {
-    out.score = Local ? best : last;
-    if constexpr (!Local) {
-        out.end_i = n;
-        out.end_j = m;
-    }
+void finish_rows(DirectionMatrix<1>& out, const ScoredCell<Cell>& end, Cell last, std::size_t n,
+                 std::size_t m) {
+    out.score = Local ? end.score : last;
+    out.end_i = Local ? end.row : n;
+    out.end_j = Local ? end.column : m;
 }
 
 // Affine: the cell rule of the gap model, Vert in a row and Horz as one running value.
@@ -124,7 +113,7 @@ DirectionMatrix<1> affine_fill_rows(std::span<const Token> query, std::span<cons
     std::vector<Cell> H(m + 1), Vert(m + 1, minus_infinity<Cell>);
     for (std::size_t j = 0; j <= m; ++j)
         H[j] = border<Local>(j, sc);
-    Cell best = 0;
+    ScoredCell<Cell> end;
     for (std::size_t i = 1; i <= n; ++i) {
         std::uint8_t* dir = out.bytes.get() + (i - 1) * m;
         Cell diag = H[0], left = H[0] = border<Local>(i, sc), horz = minus_infinity<Cell>;
@@ -136,12 +125,13 @@ DirectionMatrix<1> affine_fill_rows(std::span<const Token> query, std::span<cons
             dir[j - 1] = static_cast<std::uint8_t>(
                 h_code<Local>(h, static_cast<Cell>(diag + s), Vert[j]) |
                 (Vert[j] == ext_v ? dir_vert_extend : 0) | (horz == ext_h ? dir_horz_extend : 0));
-            track_local_end<Local>(out, best, h, i, j);
+            if constexpr (Local)
+                end.offer(h, i, j);
             diag = up;
             H[j] = left = h;
         }
     }
-    finish_rows<Local>(out, best, H[m], n, m);
+    finish_rows<Local>(out, end, H[m], n, m);
     return out;
 }
 
@@ -158,7 +148,7 @@ DirectionMatrix<1> linear_fill_rows(std::span<const Token> query, std::span<cons
     std::vector<Cell> above(m + 1), row(m + 1);
     for (std::size_t j = 0; j <= m; ++j)
         above[j] = border<Local>(j, sc);
-    Cell best = 0;
+    ScoredCell<Cell> end;
     for (std::size_t i = 1; i <= n; ++i) {
         std::uint8_t* dir = out.bytes.get() + (i - 1) * m; // dir[j - 1] for column j
         row[0] = border<Local>(i, sc);
@@ -183,12 +173,13 @@ DirectionMatrix<1> linear_fill_rows(std::span<const Token> query, std::span<cons
             const bool take_left = from_left > row[j];
             left = take_left ? from_left : row[j];
             dir[j - 1] = static_cast<std::uint8_t>(dir[j - 1] | (take_left ? dir_horizontal : 0));
-            track_local_end<Local>(out, best, left, i, j);
+            if constexpr (Local)
+                end.offer(left, i, j);
             row[j] = left;
         }
         above.swap(row);
     }
-    finish_rows<Local>(out, best, above[m], n, m);
+    finish_rows<Local>(out, end, above[m], n, m);
     return out;
 }
 

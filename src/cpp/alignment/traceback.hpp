@@ -7,6 +7,7 @@
 #include "alignment/directions.hpp"
 #include "alignment/gap_model.hpp"
 #include "alignment/path_fill.hpp"
+#include "alignment/walk.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -49,74 +50,6 @@ inline KernelPath finish_path(KernelPath&& path, std::size_t i, std::size_t j) {
     return std::move(path);
 }
 
-// Linear walk: a global walk turns row 0 into "I" and column 0 into "D" steps; a local one stops
-// there, or at a stop code.
-template <bool Local, class Token, class Matrix>
-KernelPath walk_linear(std::span<const Token> query, std::span<const Token> target,
-                       const Matrix& byte) {
-    std::size_t i = byte.end_i, j = byte.end_j;
-    KernelPath path = path_from_end(i, j, byte.score);
-    while (i != 0 || j != 0) {
-        const std::uint8_t code = i == 0   ? (Local ? dir_stop : dir_horizontal)
-                                  : j == 0 ? (Local ? dir_stop : dir_vertical)
-                                           : byte(i, j) & dir_code_mask;
-        if (code == dir_stop)
-            break;
-        if (code == dir_diagonal) {
-            path.operations.push_back(query[i - 1] == target[j - 1] ? '=' : 'X');
-            --i;
-            --j;
-        } else if (code == dir_vertical) {
-            path.operations.push_back('D');
-            --i;
-        } else {
-            path.operations.push_back('I');
-            --j;
-        }
-    }
-    return finish_path(std::move(path), i, j);
-}
-
-// Affine walk through the gap states: a gap run goes on while its extension bit says the state
-// was extended, and leaves in state H where the gap was opened (or on the border).
-template <bool Local, class Token, class Matrix>
-KernelPath walk_affine(std::span<const Token> query, std::span<const Token> target,
-                       const Matrix& byte) {
-    std::size_t i = byte.end_i, j = byte.end_j;
-    KernelPath path = path_from_end(i, j, byte.score);
-    std::string& ops = path.operations;
-    while (i != 0 || j != 0) {
-        if (i == 0 || j == 0) {
-            if (!Local) {
-                ops.append(i + j, i == 0 ? 'I' : 'D');
-                i = j = 0;
-            }
-            break;
-        }
-        const std::uint8_t code = byte(i, j) & dir_code_mask;
-        if (code == dir_stop)
-            break;
-        if (code == dir_diagonal) {
-            ops.push_back(query[i - 1] == target[j - 1] ? '=' : 'X');
-            --i;
-            --j;
-        } else if (code == dir_vertical) {
-            for (bool extended = true; extended && i != 0;) {
-                extended = (byte(i, j) & dir_vert_extend) != 0;
-                ops.push_back('D');
-                --i;
-            }
-        } else {
-            for (bool extended = true; extended && j != 0;) {
-                extended = (byte(i, j) & dir_horz_extend) != 0;
-                ops.push_back('I');
-                --j;
-            }
-        }
-    }
-    return finish_path(std::move(path), i, j);
-}
-
 // The all-gap path of a global pair with an empty side.
 template <class Cell>
 KernelPath border_path(std::size_t n, std::size_t m, const AlignmentScores<Cell>& sc) {
@@ -139,10 +72,15 @@ KernelPath full_matrix_path(std::span<const Token> query, std::span<const Token>
     return with_path_fill<local, Affine>(query, target, sc, [&](const auto& matrix) {
         if (local && matrix.score == 0)
             return KernelPath{};
-        if constexpr (Affine)
-            return walk_affine<local>(query, target, matrix);
-        else
-            return walk_linear<local>(query, target, matrix);
+        std::uint64_t i = matrix.end_i, j = matrix.end_j;
+        KernelPath path = path_from_end(i, j, matrix.score);
+        const auto byte = [&](std::uint64_t r, std::uint64_t c) { return matrix(r, c); };
+        const auto same = [&](std::uint64_t r, std::uint64_t c) {
+            return query[r - 1] == target[c - 1];
+        };
+        const auto sink = [&](char op) { path.operations.push_back(op); };
+        walk_directions<local>(i, j, byte, same, sink);
+        return finish_path(std::move(path), i, j);
     });
 }
 

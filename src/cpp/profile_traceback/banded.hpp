@@ -60,8 +60,7 @@ std::optional<ProfileCigarResult> affine_banded_cigar_rows(Codes query, Codes ta
         rows.h_prev[j] = border<Local>(j, sc);
         D[band.at(0, j)] = row0_byte<Local>(j);
     }
-    Cell best = 0;
-    std::uint64_t end_i = 0, end_j = 0;
+    ScoredCell<Cell> end;
     for (std::uint64_t i = 1; i <= n; ++i) {
         const std::uint64_t hi = std::min(m, i + v);
         std::uint64_t lo;
@@ -88,18 +87,15 @@ std::optional<ProfileCigarResult> affine_banded_cigar_rows(Codes query, Codes ta
         std::uint8_t* row = D + band.at(i, lo);
         for (std::uint64_t j = lo; j <= hi; ++j) {
             const Cell s = sc.substitution(q == target[j - 1]);
-            row[j - lo] =
-                affine_cell<Local>(hp[j - 1], hp[j], vp[j], hc[j - 1], s, sc, hc[j], vc[j], horz);
-            if constexpr (Local) {
-                if (hc[j] > best) {
-                    best = hc[j];
-                    end_i = i;
-                    end_j = j;
-                }
-            }
+            row[j - lo] = affine_cell_code<Local>(hp[j - 1], hp[j], vp[j], hc[j - 1], s, sc, hc[j],
+                                                  vc[j], horz);
+            if constexpr (Local)
+                end.offer(hc[j], i, j);
         }
         rows.swap();
     }
+    Cell best = end.score;
+    std::uint64_t end_i = end.row, end_j = end.column;
     if constexpr (Local) {
         if (static_cast<std::int64_t>(best) != expected)
             return std::nullopt;

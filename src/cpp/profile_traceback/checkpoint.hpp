@@ -74,13 +74,6 @@ struct AffineCheckpoints {
     }
 };
 
-// A cell score with its cell.
-template <class Cell>
-struct ScoredCell {
-    Cell score = 0;
-    std::uint64_t row = 0, column = 0;
-};
-
 template <bool Local, class Cell>
 ScoredCell<Cell> affine_checkpoint_forward(Codes query, Codes target,
                                            const AlignmentScores<Cell>& sc,
@@ -91,13 +84,11 @@ ScoredCell<Cell> affine_checkpoint_forward(Codes query, Codes target,
     store.save(0, rows.h_prev, rows.v_prev);
     ScoredCell<Cell> best;
     for (std::uint64_t i = 1; i <= n; ++i) {
-        affine_fill_rows<Local>(query, target, sc, rows, i, i,
-                                [&](std::uint64_t r, std::uint64_t c, std::uint8_t, Cell h) {
-                                    if constexpr (Local) {
-                                        if (h > best.score)
-                                            best = {h, r, c};
-                                    }
-                                });
+        affine_profile_rows<Local>(query, target, sc, rows, i, i,
+                                   [&](std::uint64_t r, std::uint64_t c, std::uint8_t, Cell h) {
+                                       if constexpr (Local)
+                                           best.offer(h, r, c);
+                                   });
         if (i % K == 0)
             store.save(i / K, rows.h_prev, rows.v_prev);
     }
@@ -135,10 +126,9 @@ ProfileCigarResult affine_checkpointed_cigar_rows(Codes query, Codes target,
             std::uint8_t* D = block.data();
             for (std::uint64_t r = c + 1; r <= R; ++r)
                 D[(r - c - 1) * stride] = column0_byte<Local>(r);
-            affine_fill_rows<Local>(query, target, sc, rows, c + 1, R,
-                                    [&](std::uint64_t r, std::uint64_t col, std::uint8_t b, Cell) {
-                                        D[(r - c - 1) * stride + col] = b;
-                                    });
+            affine_profile_rows<Local>(query, target, sc, rows, c + 1, R,
+                                       [&](std::uint64_t r, std::uint64_t col, std::uint8_t b,
+                                           Cell) { D[(r - c - 1) * stride + col] = b; });
         }
         return block[(i - c - 1) * stride + j];
     };
@@ -184,7 +174,7 @@ ProfileCigarResult affine_checkpointed_cigar_strips(Codes query, Codes target,
     std::uint64_t end_block = 0;
     affine_score_strips<Local>(query, target, sc,
                                [&](std::uint64_t row, const std::vector<Cell>& h,
-                                   const std::vector<Cell>& e, const __m128i& lanes_best) {
+                                   const std::vector<Cell>& vert_ext, const __m128i& lanes_best) {
                                    if (row % K != 0 && row != n)
                                        return;
                                    if (row == n)
@@ -196,10 +186,10 @@ ProfileCigarResult affine_checkpointed_cigar_strips(Codes query, Codes target,
                                        }
                                    }
                                    if (row % K == 0 && row < n) {
-                                       // Vert = E - gap_extend, exact below the last row (lane form
-                                       // commutes with it)
+                                       // Vert = VertExt - gap_extend, exact below the last row
+                                       // (lane form commutes with it)
                                        for (std::uint64_t j = 1; j <= m; ++j)
-                                           Vt[j] = static_cast<Cell>(e[j] - sc.gap_extend);
+                                           Vt[j] = static_cast<Cell>(vert_ext[j] - sc.gap_extend);
                                        store.save(row / K, h, Vt);
                                    }
                                });

@@ -1,16 +1,26 @@
-// Linear-gap CIGAR kernels over symbol codes (the gap score g is zero or negative): local with a
-// full direction matrix; global with a full matrix while n x m < 2^24 and in linear space by
-// Hirschberg's divide and conquer (1975) beyond. Cell is int8_t..int64_t; the symbol channel's
-// width keeps every value, F + R sums included, inside it.
+// Linear-gap CIGAR drivers over symbol codes (the gap score g is zero or negative), on the path
+// functions' full-matrix fill, the band fills (alignment/linear_band.hpp) and the one walk. Local:
+// the full matrix below 2^24 cells, beyond it the score pass and then the band of the optimal
+// paths ending at its end cell. Global: the full matrix below 2^24 cells (through the band when
+// the edit distance gives the score), beyond it Hirschberg's divide and conquer (1975), each
+// split's rows inside the band of the window's optimal paths. Every route gives the text of the
+// route it stands for. Cell is int8_t..int64_t; the symbol channel's width keeps every value,
+// F + R sums included, inside it.
 #pragma once
 
 #include "alignment/linear.hpp"
-#include "profile_traceback/checkpoint.hpp"
+#include "alignment/linear_band.hpp"
+#include "alignment/path_fill.hpp"
+#include "alignment/walk.hpp"
+#include "edit_distance/levenshtein.hpp"
+#include "profile_traceback/profile.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -66,73 +76,11 @@ inline void linear_global_row0(std::vector<Cell>& row, const AlignmentScores<Cel
         row[k] = border<false>(k, sc);
 }
 
-// The walk from (i, j), end-first, calling step(op) once per alignment step; code(i, j) is the
-// direction byte of a cell i, j >= 1, and the borders are implied.
-template <bool Local, class Code, class Step>
-void linear_walk(SequenceWindow A, SequenceWindow B, std::uint64_t i, std::uint64_t j, Code&& code,
-                 Step&& step) {
-    while (i != 0 || j != 0) {
-        const std::uint8_t c = i == 0   ? (Local ? dir_stop : dir_horizontal)
-                               : j == 0 ? (Local ? dir_stop : dir_vertical)
-                                        : code(i, j);
-        switch (c) {
-        case dir_stop: return;
-        case dir_diagonal:
-            step(A[i] == B[j] ? '=' : 'X');
-            --i;
-            --j;
-            break;
-        case dir_vertical:
-            step('D');
-            --i;
-            break;
-        default:
-            step('I');
-            --j;
-            break;
-        }
-    }
-}
+using backend_generic::detail::walk_directions;
 
-// The full-matrix linear kernel over windows: every direction byte, the end cell (local: the
-// first maximum in row-major order; global: the last cell) and the walk. Returns false when the
-// local best is 0.
-template <bool Local, class Cell, class Step>
-bool linear_full_walk(SequenceWindow A, SequenceWindow B, const AlignmentScores<Cell>& sc,
-                      Step&& step) {
-    const std::uint64_t n = A.size(), m = B.size(), stride = m + 1;
-    std::vector<Cell> prev(m + 1), cur(m + 1);
-    const std::vector<std::uint8_t> b = B.codes();
-    const auto dirs = direction_matrix(n, m);
-    std::uint8_t* D = dirs.get();
-    for (std::uint64_t k = 1; k <= m; ++k)
-        prev[k] = border<Local>(k, sc);
-    Cell best = 0;
-    std::uint64_t end_i = Local ? 0 : n, end_j = Local ? 0 : m;
-    for (std::uint64_t i = 1; i <= n; ++i) {
-        cur[0] = border<Local>(i, sc);
-        const std::uint8_t a = A[i];
-        for (std::uint64_t j = 1; j <= m; ++j) {
-            const Cell s = sc.substitution(a == b[j - 1]);
-            D[i * stride + j] = choose_h<Local>(
-                static_cast<Cell>(prev[j - 1] + s), static_cast<Cell>(prev[j] + sc.gap_open),
-                static_cast<Cell>(cur[j - 1] + sc.gap_open), cur[j]);
-            if constexpr (Local) {
-                if (cur[j] > best) {
-                    best = cur[j];
-                    end_i = i;
-                    end_j = j;
-                }
-            }
-        }
-        prev.swap(cur);
-    }
-    if (Local && best <= 0)
-        return false;
-    linear_walk<Local>(
-        A, B, end_i, end_j, [&](std::uint64_t i, std::uint64_t j) { return D[i * stride + j]; },
-        step);
-    return true;
+// Whether element i of A equals element j of B, the walk's test for "=" or "X".
+inline auto same_codes(SequenceWindow A, SequenceWindow B) {
+    return [A, B](std::uint64_t i, std::uint64_t j) { return A[i] == B[j]; };
 }
 
 // Local rows first+1..last over prev = H(first, 0..m); best moves only to a strictly greater
@@ -150,8 +98,7 @@ void smith_waterman_linear_rows(Codes query, Codes target, const AlignmentScores
             const Cell value = linear_cell<true>(prev[j - 1], prev[j], cur[j - 1],
                                                  sc.substitution(a == target[j - 1]), sc.gap_open);
             cur[j] = value;
-            if (value > best.score)
-                best = {value, i, j};
+            best.offer(value, i, j);
         }
         prev.swap(cur);
     }
@@ -159,12 +106,12 @@ void smith_waterman_linear_rows(Codes query, Codes target, const AlignmentScores
 
 #if defined(__SSE2__)
 // The first maximum of the local scores in row-major order (all zero when no cell rises above
-// 0) through the strips, with their direction bytes into dirs when Directions. The strips give
+// 0) through the strips. The strips give
 // each group of rows its best value only: keep the row above the group that first beats every
 // group before it, then rescan that group cell by cell.
-template <bool Directions, class Cell>
+template <class Cell>
 ScoredCell<Cell> linear_local_best_end_strips(Codes query, Codes target,
-                                              const AlignmentScores<Cell>& sc, std::uint8_t* dirs) {
+                                              const AlignmentScores<Cell>& sc) {
     using V = backend_generic::detail::SseCells<Cell>;
     const std::uint64_t n = query.size(), m = target.size();
     std::vector<Cell> row, above, winner_above;
@@ -184,9 +131,9 @@ ScoredCell<Cell> linear_local_best_end_strips(Codes query, Codes target,
         above.assign(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(m + 1));
         return true;
     };
-    backend_generic::detail::linear_strips<true, true, Directions>(
+    backend_generic::detail::linear_strips<true, true>(
         query, m, [&](std::uint64_t k) { return target[k - 1]; }, sc.match, sc.mismatch,
-        sc.gap_open, row, between, dirs);
+        sc.gap_open, row, between);
     if (best <= 0)
         return {};
     for (Cell& x : winner_above)
@@ -198,47 +145,35 @@ ScoredCell<Cell> linear_local_best_end_strips(Codes query, Codes target,
 }
 #endif
 
+// Beyond this many cells the global kernel works in linear space, and the local one bands.
+inline constexpr std::uint64_t linear_full_matrix_cells = std::uint64_t{1} << 24;
+
+// The full matrix of the path functions (path_fill.hpp: strips for 8- and 16-bit cells, rows
+// otherwise) and the one linear walk.
 template <bool Local, class Cell>
 std::string linear_profile_cigar_full(Codes query, Codes target, const AlignmentScores<Cell>& sc) {
     RunList runs = make_op_run_list();
     const auto push = [&](char op) { push_op_run(runs, op); };
-#if defined(__SSE2__)
-    if constexpr (backend_generic::detail::SseCells<Cell>::supported) {
-        // Direction bytes in strip order: strip s, step t, lane r at (s x steps + t - 1) x lanes
-        // + r, for the cell (s x lanes + r + 1, t - r).
-        using V = backend_generic::detail::SseCells<Cell>;
-        constexpr std::uint64_t L = V::lanes;
-        const std::uint64_t n = query.size(), m = target.size(), steps = m + L - 1;
-        if (n > 0 && m > 0) {
-            const auto dirs =
-                std::make_unique_for_overwrite<std::uint8_t[]>((n + L - 1) / L * L * steps);
-            std::uint64_t end_i = n, end_j = m;
-            if constexpr (Local) {
-                const ScoredCell<Cell> end =
-                    linear_local_best_end_strips<true>(query, target, sc, dirs.get());
-                if (end.score <= 0)
-                    return cigar_from_runs(runs);
-                end_i = end.row;
-                end_j = end.column;
-            } else {
-                std::vector<Cell> row;
-                backend_generic::detail::linear_strips<false, false, true>(
-                    query, m, [&](std::uint64_t k) { return target[k - 1]; }, sc.match, sc.mismatch,
-                    sc.gap_open, row, backend_generic::detail::no_strip_hook{}, dirs.get());
-            }
-            const std::uint8_t* D = dirs.get();
-            linear_walk<Local>(
-                whole(query), whole(target), end_i, end_j,
-                [&](std::uint64_t i, std::uint64_t j) {
-                    const std::uint64_t r = (i - 1) % L;
-                    return D[((i - 1) / L * steps + j + r - 1) * L + r];
-                },
-                push);
-            return cigar_from_runs(runs);
-        }
+    const auto same = same_codes(whole(query), whole(target));
+    std::uint64_t i = query.size(), j = target.size();
+    if (i == 0 || j == 0) {
+        // Only borders: a global walk turns them into gaps, a local one has nothing to walk.
+        walk_directions<Local>(
+            i, j, [](std::uint64_t, std::uint64_t) { return dir_stop; }, same, push);
+        return cigar_from_runs(runs);
     }
-#endif
-    linear_full_walk<Local>(whole(query), whole(target), sc, push);
+    backend_generic::detail::with_path_fill<Local, false>(
+        query, target, sc, [&](const auto& matrix) {
+            i = matrix.end_i;
+            j = matrix.end_j;
+            walk_directions<Local>(
+                i, j,
+                [&](std::uint64_t r, std::uint64_t c) {
+                    return static_cast<std::uint8_t>(matrix(r, c) & dir_code_mask);
+                },
+                same, push);
+            return 0;
+        });
     return cigar_from_runs(runs);
 }
 
@@ -259,6 +194,15 @@ void needleman_wunsch_linear_last_row(SequenceWindow A, SequenceWindow B,
             x = V::from_lane(x);
         return;
     }
+    // Wider cells go through the anti-diagonal lanes, the whole matrix as the band, where the
+    // values fit them.
+    if (A.size() != 0 && backend_generic::detail::linear_band_in_lanes(sc, A.size(), B.size())) {
+        const std::vector<std::uint8_t> a = A.codes(), b = B.codes();
+        backend_generic::detail::linear_band_last_row(
+            Codes(a), Codes(b), sc,
+            {-static_cast<std::int64_t>(A.size()), static_cast<std::int64_t>(B.size())}, out);
+        return;
+    }
 #endif
     out.resize(B.size() + 1);
     linear_global_row0(out, sc);
@@ -276,17 +220,65 @@ void needleman_wunsch_linear_last_row(SequenceWindow A, SequenceWindow B,
 template <class Cell>
 std::string linear_window_traceback(SequenceWindow A, SequenceWindow B,
                                     const AlignmentScores<Cell>& sc) {
+    const std::vector<std::uint8_t> a = A.codes(), b = B.codes();
+    const auto matrix = backend_generic::detail::linear_fill_rows<false>(Codes(a), Codes(b), sc);
     std::string ops;
-    ops.reserve(A.size() + B.size());
-    linear_full_walk<false>(A, B, sc, [&](char op) { ops.push_back(op); });
+    ops.reserve(a.size() + b.size());
+    std::uint64_t i = a.size(), j = b.size();
+    walk_directions<false>(
+        i, j,
+        [&](std::uint64_t r, std::uint64_t c) {
+            return static_cast<std::uint8_t>(matrix(r, c) & dir_code_mask);
+        },
+        [&](std::uint64_t r, std::uint64_t c) { return a[r - 1] == b[c - 1]; },
+        [&](char op) { ops.push_back(op); });
     std::reverse(ops.begin(), ops.end());
     return ops;
 }
 
-// Appends the operations of an optimal global alignment of A against B (forward windows).
+// The first maximum in row-major order, where the full-matrix local kernel ends; all zero when
+// no cell rises above 0.
+template <class Cell>
+ScoredCell<Cell> smith_waterman_linear_best_end(Codes query, Codes target,
+                                                const AlignmentScores<Cell>& sc) {
+    const std::uint64_t n = query.size(), m = target.size();
+    ScoredCell<Cell> best;
+    if (n == 0)
+        return best;
+#if defined(__SSE2__)
+    if constexpr (backend_generic::detail::SseCells<Cell>::supported)
+        return linear_local_best_end_strips(query, target, sc);
+#endif
+    std::vector<Cell> prev(m + 1, 0);
+    smith_waterman_linear_rows(query, target, sc, 0, n, prev, best);
+    return best;
+}
+
+using backend_generic::detail::DiagonalBand;
+
+// The band's fill is scalar, yet its rows stay in cache where the full matrix's bytes do not:
+// measured on DNA pairs of 5,000 (16-bit cells), the band of half a row's width already beats the
+// full-matrix strips. A share of 0 takes every band.
+inline constexpr std::uint64_t band_cell_share = 2;
+
+inline bool band_pays(DiagonalBand band, std::uint64_t m, std::uint64_t share) {
+    return share == 0 || band.width() * share <= m;
+}
+
+template <class Cell>
+std::int64_t best_substitution(const AlignmentScores<Cell>& sc) {
+    return std::max<std::int64_t>(sc.match, sc.mismatch);
+}
+
+// Appends the operations of an optimal global alignment of A against B (forward windows). Given
+// the window's optimal score d, the rows of a split run inside the band of the window's optimal
+// paths where that band pays, and each half gets its own score: the same splits, since the first
+// column of the largest sum is where the first optimal path crosses, whose values the band holds,
+// and lower sums elsewhere. Without d every row is full.
 template <class Cell>
 void hirschberg_linear_ops(SequenceWindow A, SequenceWindow B, const AlignmentScores<Cell>& sc,
-                           std::string& ops) {
+                           std::string& ops, std::optional<std::int64_t> d = std::nullopt,
+                           std::uint64_t share = band_cell_share) {
     if (A.size() == 0) {
         ops.append(B.size(), 'I');
         return;
@@ -299,44 +291,147 @@ void hirschberg_linear_ops(SequenceWindow A, SequenceWindow B, const AlignmentSc
         ops += linear_window_traceback(A, B, sc);
         return;
     }
-    const std::uint64_t h = A.size() / 2;
+    // The lanes' band pays whenever it is narrower than a row; the scalar band at its share.
+    const bool lanes = backend_generic::detail::linear_band_in_lanes(sc, A.size(), B.size());
+    std::optional<DiagonalBand> band;
+    if (d) {
+        band = backend_generic::detail::global_linear_band(A.size(), B.size(),
+                                                           best_substitution(sc), sc.gap_open, *d);
+        if (band && !band_pays(*band, B.size(), share == 0 || !lanes ? share : 1))
+            band.reset();
+    }
+    const std::uint64_t h = A.size() / 2, m = B.size();
     const SequenceWindow upper = A.first(h), lower = A.drop(h);
     std::vector<Cell> F, R;
-    needleman_wunsch_linear_last_row(upper, B, sc, F);
-    needleman_wunsch_linear_last_row(lower.reverse(), B.reverse(), sc, R);
+    std::int64_t from = 0, to = static_cast<std::int64_t>(m);
+    if (band) {
+        // Reversing both windows maps diagonal k to (m - n) - k, which keeps this band: the
+        // lower half's reversed rows use it too.
+        const std::vector<std::uint8_t> b = B.codes(), b_reversed = B.reverse().codes();
+        backend_generic::detail::linear_band_last_row(Codes(upper.codes()), Codes(b), sc, *band, F);
+        backend_generic::detail::linear_band_last_row(Codes(lower.reverse().codes()),
+                                                      Codes(b_reversed), sc, *band, R);
+        // The columns k where both F[k] and R[m - k] lie inside the band.
+        const std::int64_t ih = static_cast<std::int64_t>(h),
+                           ir = static_cast<std::int64_t>(lower.size());
+        from = std::max(band->first(ih), to - band->last(ir, to));
+        to = std::min(band->last(ih, to), to - band->first(ir));
+        assert(from <= to);
+    } else {
+        needleman_wunsch_linear_last_row(upper, B, sc, F);
+        needleman_wunsch_linear_last_row(lower.reverse(), B.reverse(), sc, R);
+    }
     // The first column that maximises F[k] + R[|B| - k].
-    const std::uint64_t m = B.size();
-    std::uint64_t split = 0;
-    Cell best = static_cast<Cell>(F[0] + R[m]);
-    for (std::uint64_t k = 1; k <= m; ++k) {
-        const Cell sum = static_cast<Cell>(F[k] + R[m - k]);
+    const std::int64_t im = static_cast<std::int64_t>(m);
+    std::int64_t split = from;
+    Cell best = static_cast<Cell>(F[from] + R[im - from]);
+    for (std::int64_t k = from + 1; k <= to; ++k) {
+        const Cell sum = static_cast<Cell>(F[k] + R[im - k]);
         if (sum > best) {
             best = sum;
             split = k;
         }
     }
-    hirschberg_linear_ops(upper, B.first(split), sc, ops);
-    hirschberg_linear_ops(lower, B.drop(split), sc, ops);
+    std::optional<std::int64_t> upper_best, lower_best;
+    if (d) {
+        upper_best = F[split];
+        lower_best = R[im - split];
+    }
+    const std::uint64_t k = static_cast<std::uint64_t>(split);
+    hirschberg_linear_ops(upper, B.first(k), sc, ops, upper_best, share);
+    hirschberg_linear_ops(lower, B.drop(k), sc, ops, lower_best, share);
 }
 
+// The codes of a band fill and the walk from the end cell over them.
+template <bool Local, class Cell>
+std::string linear_band_walk(Codes query, Codes target, const AlignmentScores<Cell>& sc,
+                             DiagonalBand band, std::uint64_t end_i, std::uint64_t end_j) {
+    backend_generic::detail::BandCodes codes(band, end_i);
+    std::vector<Cell> row;
+    backend_generic::detail::linear_band_fill<Local>(query.first(end_i), target.first(end_j), sc,
+                                                     band, row, codes);
+    RunList runs = make_op_run_list();
+    walk_directions<Local>(
+        end_i, end_j,
+        [&](std::uint64_t i, std::uint64_t j) {
+            assert(band.holds(i, j));
+            return codes(i, j);
+        },
+        same_codes(whole(query), whole(target)), [&](char op) { push_op_run(runs, op); });
+    return cigar_from_runs(runs);
+}
+
+// The score pass gives the end cell and score; the band of the optimal paths ending there then
+// holds every code the walk reads. nullopt: the band does not pay.
+template <class Cell>
+std::optional<std::string> smith_waterman_linear_band_cigar(Codes query, Codes target,
+                                                            const AlignmentScores<Cell>& sc,
+                                                            std::uint64_t share) {
+    if (query.empty() || target.empty())
+        return std::string();
+    const ScoredCell<Cell> end = smith_waterman_linear_best_end(query, target, sc);
+    if (end.score <= 0)
+        return std::string();
+    const DiagonalBand band = backend_generic::detail::local_linear_band(
+        end.row, end.column, best_substitution(sc), sc.gap_open, end.score);
+    if (!band_pays(band, end.column, share))
+        return std::nullopt;
+    return linear_band_walk<true>(query, target, sc, band, end.row, end.column);
+}
+
+// Past the full matrix's size the band, when it pays (a declined band has cost a score pass).
 template <class Cell>
 std::string smith_waterman_linear_profile_cigar(Codes query, Codes target,
                                                 const AlignmentScores<Cell>& sc) {
+    if (query.size() * target.size() >= linear_full_matrix_cells)
+        if (auto text = smith_waterman_linear_band_cigar(query, target, sc, band_cell_share))
+            return std::move(*text);
     return linear_profile_cigar_full<true>(query, target, sc);
 }
 
-// Beyond this many cells the global kernel works in linear space.
-inline constexpr std::uint64_t linear_full_matrix_cells = std::uint64_t{1} << 24;
+// The optimal global score: the edit distance when a substitution costs what a gap does and a
+// match nothing, else the last cell of the score pass.
+template <class Cell>
+std::int64_t needleman_wunsch_linear_best(Codes query, Codes target,
+                                          const AlignmentScores<Cell>& sc) {
+    if (sc.match == 0 && sc.mismatch == sc.gap_open)
+        return std::int64_t{sc.gap_open} *
+               static_cast<std::int64_t>(backend_generic::levenshtein_distance(query, target, -1));
+    std::vector<Cell> last;
+    needleman_wunsch_linear_last_row(whole(query), whole(target), sc, last);
+    return last.back();
+}
+
+// The full matrix's text through the band of the optimal paths, for a match of 0 and a mismatch
+// costing a gap, whose score the edit distance gives nearly free. nullopt: other scores, or the
+// band does not pay.
+template <class Cell>
+std::optional<std::string> needleman_wunsch_linear_band_cigar(Codes query, Codes target,
+                                                              const AlignmentScores<Cell>& sc,
+                                                              std::uint64_t share) {
+    const std::uint64_t n = query.size(), m = target.size();
+    if (n == 0 || m == 0 || sc.match != 0 || sc.mismatch != sc.gap_open)
+        return std::nullopt;
+    const auto band = backend_generic::detail::global_linear_band(
+        n, m, 0, sc.gap_open, needleman_wunsch_linear_best(query, target, sc));
+    if (!band || !band_pays(*band, m, share))
+        return std::nullopt;
+    return linear_band_walk<false>(query, target, sc, *band, n, m);
+}
 
 template <class Cell>
 std::string needleman_wunsch_linear_profile_cigar(Codes query, Codes target,
                                                   const AlignmentScores<Cell>& sc) {
     const std::uint64_t n = query.size(), m = target.size();
-    if (n * m < linear_full_matrix_cells)
+    if (n * m < linear_full_matrix_cells) {
+        if (auto text = needleman_wunsch_linear_band_cigar(query, target, sc, band_cell_share))
+            return std::move(*text);
         return linear_profile_cigar_full<false>(query, target, sc);
+    }
     std::string ops;
     ops.reserve(n + m);
-    hirschberg_linear_ops(whole(query), whole(target), sc, ops);
+    hirschberg_linear_ops(whole(query), whole(target), sc, ops,
+                          needleman_wunsch_linear_best(query, target, sc));
     return backend_generic::cigar_from_ops(ops);
 }
 

@@ -6,7 +6,9 @@
 
 #include "alignment/directions.hpp"
 #include "alignment/gap_model.hpp"
+#include "alignment/path_fill.hpp"
 #include "alignment/sse_cells.hpp"
+#include "alignment/walk.hpp"
 #include "profile_traceback/runs.hpp"
 
 #include <algorithm>
@@ -28,6 +30,7 @@ using backend_generic::border;
 using backend_generic::extend;
 using backend_generic::linear_cell;
 using backend_generic::minus_infinity;
+using backend_generic::ScoredCell;
 using backend_generic::detail::dir_code_mask;
 using backend_generic::detail::dir_diagonal;
 using backend_generic::detail::dir_horizontal;
@@ -60,8 +63,9 @@ inline std::uint8_t choose_h(Cell diag, Cell vertical, Cell horizontal, Cell& h)
 // Vert(i-1, j), h_left = H(i, j-1), horz = Horz(i, j-1). Out: h = H(i, j), vert = Vert(i, j),
 // horz = Horz(i, j); returns the direction byte.
 template <bool Local, class Cell>
-inline std::uint8_t affine_cell(Cell h_diag, Cell h_up, Cell vert_up, Cell h_left, Cell s,
-                                const AlignmentScores<Cell>& sc, Cell& h, Cell& vert, Cell& horz) {
+inline std::uint8_t affine_cell_code(Cell h_diag, Cell h_up, Cell vert_up, Cell h_left, Cell s,
+                                     const AlignmentScores<Cell>& sc, Cell& h, Cell& vert,
+                                     Cell& horz) {
     const Cell open_v = extend(h_up, sc.gap_open), ext_v = extend(vert_up, sc.gap_extend);
     const Cell open_h = extend(h_left, sc.gap_open), ext_h = extend(horz, sc.gap_extend);
     vert = ext_v >= open_v ? ext_v : open_v;
@@ -112,9 +116,9 @@ void set_row0(AffineRows<Cell>& rows, std::uint64_t m, const AlignmentScores<Cel
 // supplies column 0, and cell(i, j, byte, h) sees every computed cell. On exit the previous
 // row of `rows` is row `last`.
 template <bool Local, class Cell, class OnCell>
-void affine_fill_rows(Codes query, Codes target, const AlignmentScores<Cell>& sc,
-                      AffineRows<Cell>& rows, std::uint64_t first, std::uint64_t last,
-                      OnCell&& cell) {
+void affine_profile_rows(Codes query, Codes target, const AlignmentScores<Cell>& sc,
+                         AffineRows<Cell>& rows, std::uint64_t first, std::uint64_t last,
+                         OnCell&& cell) {
     const std::uint64_t m = target.size();
     for (std::uint64_t i = first; i <= last; ++i) {
         rows.h_cur[0] = border<Local>(i, sc);
@@ -127,8 +131,8 @@ void affine_fill_rows(Codes query, Codes target, const AlignmentScores<Cell>& sc
         Cell* vc = rows.v_cur.data();
         for (std::uint64_t j = 1; j <= m; ++j) {
             const Cell s = sc.substitution(q == target[j - 1]);
-            const std::uint8_t byte =
-                affine_cell<Local>(hp[j - 1], hp[j], vp[j], hc[j - 1], s, sc, hc[j], vc[j], horz);
+            const std::uint8_t byte = affine_cell_code<Local>(hp[j - 1], hp[j], vp[j], hc[j - 1], s,
+                                                              sc, hc[j], vc[j], horz);
             cell(i, j, byte, hc[j]);
         }
         rows.swap();
@@ -153,24 +157,25 @@ inline Cell last_lane(__m128i v) {
         return backend_generic::detail::SseCells<Cell>::last(v);
 }
 
-// The score pass of affine_fill_rows over anti-diagonal strips of `lanes` rows (the model is the
-// linear-gap strip kernel): at step t, lane r holds the cells (first+1+r, t-r), from lane r at
+// The score pass of affine_profile_rows over anti-diagonal strips of `lanes` rows (the model is
+// the linear-gap strip kernel): at step t, lane r holds the cells (first+1+r, t-r), from lane r at
 // step t-1 (left), lane r-1 at step t-1 (up) and lane r-1 at step t-2 (diagonal). The gap states
-// are kept pre-extended, E = Vert + gap_extend and F = Horz + gap_extend, so that
-// Vert = max(H_up + gap_open, E_up) and the only minus infinities, Vert on row 0 and Horz on
-// column 0, are stored as such and never extended: every other value is a real alignment score
-// within the cell range, so the wrapping sums are exact. (E and F of the last row and column
-// may wrap; nothing reads them.) Outside columns 1..m a lane gets the column-0 values, H(i, 0)
-// and F = minus infinity: exact at column 0, unread by kept cells elsewhere, and 0 in a local
-// kernel, which leaves the best unchanged.
-// on entry: H[j], E[j] = H(first, j), E(first, j) in lane form for j = 0..m, both readable up to
-// m+lanes-1; rev[lanes+k] = target[m-1-k] for k < m, with lanes readable cells on each side.
+// are kept pre-extended, VertExt = Vert + gap_extend and HorzExt = Horz + gap_extend, so that
+// Vert = max(H_up + gap_open, VertExt_up) and the only minus infinities, Vert on row 0 and Horz
+// on column 0, are stored as such and never extended: every other value is a real alignment
+// score within the cell range, so the wrapping sums are exact. (VertExt and HorzExt of the last
+// row and column may wrap; nothing reads them.) Outside columns 1..m a lane gets the column-0
+// values, H(i, 0) and HorzExt = minus infinity: exact at column 0, unread by kept cells
+// elsewhere, and 0 in a local kernel, which leaves the best unchanged.
+// On entry: H[j], VertExt[j] = H(first, j), VertExt(first, j) in lane form for j = 0..m, both
+// readable up to m+lanes-1; rev[lanes+k] = target[m-1-k] for k < m, with lanes readable cells on
+// each side.
 // Flattened: with the step loop out of line, the step's captured state would live in memory.
 template <bool Local, class Cell>
 [[gnu::flatten]] void
 affine_strip(const std::uint8_t* q, std::size_t rows,
              const typename backend_generic::detail::SseCells<Cell>::Token* rev, std::size_t m,
-             Cell* H, Cell* E, Cell first_row_border, const AlignmentScores<Cell>& sc,
+             Cell* H, Cell* VertExt, Cell first_row_border, const AlignmentScores<Cell>& sc,
              __m128i& best_so_far) {
     using V = backend_generic::detail::SseCells<Cell>;
     constexpr std::size_t L = V::lanes;
@@ -196,31 +201,32 @@ affine_strip(const std::uint8_t* q, std::size_t rows,
                   zero [[maybe_unused]] = V::splat(V::to_lane(0));
     // A local copy: the row stores may alias the caller's vector, which would keep it in memory.
     __m128i best = best_so_far;
-    // h, e, f = the cells of step t-1; diag = the up neighbours of step t-1, the diagonal ones
-    // of step t.
-    __m128i h = column0, e = minus_infinity, f = minus_infinity, diag = shift_in(column0, corner);
+    // h, vert_ext, horz_ext = the cells of step t-1; diag = the up neighbours of step t-1, the
+    // diagonal ones of step t.
+    __m128i h = column0, vert_ext = minus_infinity, horz_ext = minus_infinity,
+            diag = shift_in(column0, corner);
     const auto step = [&](auto masked, std::size_t t) {
-        const __m128i up = shift_in(h, H[t]), e_up = shift_in(e, E[t]);
+        const __m128i up = shift_in(h, H[t]), vert_ext_up = shift_in(vert_ext, VertExt[t]);
         const __m128i same = V::equal(query, V::load(rev + L + m - t));
         __m128i next = V::add(diag, V::add(mismatch, _mm_and_si128(same, delta)));
         if constexpr (Local)
             next = V::max(next, zero);
-        const __m128i vert = V::max(V::add(up, open), e_up);
-        const __m128i horz = V::max(V::add(h, open), f);
+        const __m128i vert = V::max(V::add(up, open), vert_ext_up);
+        const __m128i horz = V::max(V::add(h, open), horz_ext);
         next = V::max(V::max(next, vert), horz);
-        e = V::add(vert, extend);
-        f = V::add(horz, extend);
+        vert_ext = V::add(vert, extend);
+        horz_ext = V::add(horz, extend);
         if constexpr (decltype(masked)::value) {
             const __m128i inside = V::lanes_between(t > m ? t - m : 0, std::min(t, rows));
             next = V::select(inside, next, column0);
-            f = V::select(inside, f, minus_infinity);
+            horz_ext = V::select(inside, horz_ext, minus_infinity);
             if (t >= rows && t - rows < m) {
                 H[t - rows + 1] = V::lane(next, rows - 1);
-                E[t - rows + 1] = V::lane(e, rows - 1);
+                VertExt[t - rows + 1] = V::lane(vert_ext, rows - 1);
             }
         } else {
             H[t - L + 1] = last_lane<Cell>(next);
-            E[t - L + 1] = last_lane<Cell>(e);
+            VertExt[t - L + 1] = last_lane<Cell>(vert_ext);
         }
         if constexpr (Local)
             best = V::max(best, next);
@@ -236,7 +242,7 @@ struct NoStripSink {
     void operator()(const Seen&...) const {}
 };
 
-// n, m >= 1. After each strip, after_strip(rows done, H, E, best) sees H and E = Vert +
+// n, m >= 1. After each strip, after_strip(rows done, H, VertExt, best) sees H and VertExt = Vert +
 // gap_extend of its last row in lane form, and the lanes' best so far.
 template <bool Local, class Cell, class AfterStrip = NoStripSink>
 std::int64_t affine_score_strips(Codes query, Codes target, const AlignmentScores<Cell>& sc,
@@ -244,7 +250,7 @@ std::int64_t affine_score_strips(Codes query, Codes target, const AlignmentScore
     using V = backend_generic::detail::SseCells<Cell>;
     constexpr std::size_t L = V::lanes;
     const std::size_t n = query.size(), m = target.size();
-    std::vector<Cell> H(m + L, V::to_lane(0)), E(m + L, V::to_lane(minus_infinity<Cell>));
+    std::vector<Cell> H(m + L, V::to_lane(0)), VertExt(m + L, V::to_lane(minus_infinity<Cell>));
     if constexpr (!Local)
         for (std::size_t j = 1; j <= m; ++j)
             H[j] = V::to_lane(border<false>(j, sc));
@@ -252,9 +258,9 @@ std::int64_t affine_score_strips(Codes query, Codes target, const AlignmentScore
     std::reverse_copy(target.begin(), target.end(), rev.begin() + L);
     __m128i best = V::splat(V::to_lane(0));
     for (std::size_t i = 0; i < n; i += L) {
-        affine_strip<Local>(query.data() + i, std::min(L, n - i), rev.data(), m, H.data(), E.data(),
-                            border<Local>(i + 1, sc), sc, best);
-        after_strip(std::min(i + L, n), H, E, best);
+        affine_strip<Local>(query.data() + i, std::min(L, n - i), rev.data(), m, H.data(),
+                            VertExt.data(), border<Local>(i + 1, sc), sc, best);
+        after_strip(std::min(i + L, n), H, VertExt, best);
     }
     if constexpr (Local)
         return V::largest(best); // best starts at 0
@@ -278,11 +284,11 @@ std::int64_t affine_profile_score(Codes query, Codes target, const AlignmentScor
     AffineRows<Cell> rows(m);
     set_row0<Local>(rows, m, sc);
     Cell best = 0;
-    affine_fill_rows<Local>(query, target, sc, rows, 1, n,
-                            [&](std::uint64_t, std::uint64_t, std::uint8_t, Cell h) {
-                                if constexpr (Local)
-                                    best = h > best ? h : best;
-                            });
+    affine_profile_rows<Local>(query, target, sc, rows, 1, n,
+                               [&](std::uint64_t, std::uint64_t, std::uint8_t, Cell h) {
+                                   if constexpr (Local)
+                                       best = h > best ? h : best;
+                               });
     return Local ? best : rows.h_prev[m];
 }
 
@@ -356,54 +362,43 @@ inline std::unique_ptr<std::uint8_t[]> direction_matrix(std::uint64_t n, std::ui
     return std::make_unique_for_overwrite<std::uint8_t[]>((n + 1) * (m + 1));
 }
 
-// Every cell with its direction byte, then the walk from the end cell: local, the first maximum
-// in row-major order; global, (n, m).
+// The full matrix of the path functions (path_fill.hpp: strips for 8- and 16-bit cells, rows
+// otherwise) and the one affine walk from the end cell: local, the first maximum in row-major
+// order; global, (n, m).
 template <bool Local, class Cell>
 ProfileCigarResult affine_full_cigar(Codes query, Codes target, const AlignmentScores<Cell>& sc) {
-    const std::uint64_t n = query.size(), m = target.size(), stride = m + 1;
+    const std::uint64_t n = query.size(), m = target.size();
     ProfileCigarResult result;
     if (Local && (n == 0 || m == 0))
         return result;
-    AffineRows<Cell> rows(m);
-    set_row0<Local>(rows, m, sc);
-    const auto dirs = direction_matrix(n, m);
-    std::uint8_t* D = dirs.get();
-    for (std::uint64_t j = 0; j <= m; ++j)
-        D[j] = row0_byte<Local>(j);
-    Cell best = 0;
-    std::uint64_t end_i = 0, end_j = 0;
-    for (std::uint64_t i = 1; i <= n; ++i)
-        D[i * stride] = column0_byte<Local>(i);
-    affine_fill_rows<Local>(query, target, sc, rows, 1, n,
-                            [&](std::uint64_t i, std::uint64_t j, std::uint8_t byte, Cell h) {
-                                D[i * stride + j] = byte;
-                                if constexpr (Local) {
-                                    if (h > best) {
-                                        best = h;
-                                        end_i = i;
-                                        end_j = j;
-                                    }
-                                }
-                            });
-    if constexpr (Local) {
-        if (best <= 0)
-            return result;
-        result.score = best;
-    } else {
-        end_i = n;
-        end_j = m;
-        result.score = rows.h_prev[m];
-    }
     RunList runs = make_op_run_list();
-    std::uint64_t i = end_i, j = end_j;
-    affine_walk<Local>(
-        query, target, i, j,
-        [&](std::uint64_t r, std::uint64_t c) -> int { return D[r * stride + c]; }, runs);
-    result.cigar = cigar_from_runs(runs);
-    result.query_start = i;
-    result.query_end = end_i;
-    result.target_start = j;
-    result.target_end = end_j;
+    const auto same = [&](std::uint64_t r, std::uint64_t c) {
+        return query[r - 1] == target[c - 1];
+    };
+    const auto push = [&](char op) { push_op_run(runs, op); };
+    std::uint64_t i = n, j = m;
+    const auto walk = [&](auto&& byte) {
+        result.query_end = i;
+        result.target_end = j;
+        backend_generic::detail::walk_directions<Local>(i, j, byte, same, push);
+        result.cigar = cigar_from_runs(runs);
+        result.query_start = i;
+        result.target_start = j;
+    };
+    if (n == 0 || m == 0) {
+        // Only borders: one gap.
+        result.score = n + m == 0 ? 0 : border<false>(n + m, sc);
+        walk([](std::uint64_t, std::uint64_t) { return dir_stop; });
+        return result;
+    }
+    backend_generic::detail::with_path_fill<Local, true>(
+        query, target, sc, [&](const auto& matrix) {
+            result.score = matrix.score;
+            i = matrix.end_i;
+            j = matrix.end_j;
+            walk([&](std::uint64_t r, std::uint64_t c) { return matrix(r, c); });
+            return 0;
+        });
     return result;
 }
 

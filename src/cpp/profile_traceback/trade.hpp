@@ -4,7 +4,6 @@
 // (n + 1) x (m + 1) is built; memory grows with n + m.
 #pragma once
 
-#include "profile_traceback/checkpoint.hpp"
 #include "profile_traceback/hirschberg.hpp"
 
 #include <algorithm>
@@ -15,24 +14,6 @@
 #include <vector>
 
 namespace quendal_seqs::profile_traceback {
-
-// The first maximum in row-major order, where the full-matrix local kernel ends; all zero when
-// no cell rises above 0.
-template <class Cell>
-ScoredCell<Cell> smith_waterman_linear_best_end(Codes query, Codes target,
-                                                const AlignmentScores<Cell>& sc) {
-    const std::uint64_t n = query.size(), m = target.size();
-    ScoredCell<Cell> best;
-    if (n == 0)
-        return best;
-#if defined(__SSE2__)
-    if constexpr (backend_generic::detail::SseCells<Cell>::supported)
-        return linear_local_best_end_strips<false>(query, target, sc, nullptr);
-#endif
-    std::vector<Cell> prev(m + 1, 0);
-    smith_waterman_linear_rows(query, target, sc, 0, n, prev, best);
-    return best;
-}
 
 struct LocalStartSpan {
     std::uint64_t query_span = 0, target_span = 0;
@@ -111,7 +92,7 @@ std::optional<std::string> smith_waterman_trade_cigar(Codes query, Codes target,
         return std::nullopt;
     std::string ops;
     ops.reserve(span.query_span + span.target_span);
-    hirschberg_linear_ops(Q, T, sc, ops);
+    hirschberg_linear_ops(Q, T, sc, ops, end.score);
     return backend_generic::cigar_from_ops(ops);
 }
 

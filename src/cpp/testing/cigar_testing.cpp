@@ -99,7 +99,10 @@ nb::object affine_engine(const std::string& engine, bool local, nb::handle query
 }
 
 // The linear engines: "sw", "nw" (full matrix or linear space by size), "hirschberg" (linear
-// space whatever the size), "window" (the base case's operation string), "trade".
+// space whatever the size), "window" (the base case's operation string), "trade", and the band
+// routes with every band taken: "sw_band" and "nw_band" (the full matrix's text; None for scores
+// the global band does not serve), "hirschberg_band" (linear space whatever the size, the
+// operation string).
 nb::object linear_engine(const std::string& engine, nb::handle query, nb::handle target, I64 match,
                          I64 mismatch, I64 gap, unsigned width) {
     return on_codes(query, target, width, [&](Codes q, Codes t, auto type) -> nb::object {
@@ -113,6 +116,18 @@ nb::object linear_engine(const std::string& engine, nb::handle query, nb::handle
         if (engine == "hirschberg") {
             std::string ops;
             hirschberg_linear_ops(whole(q), whole(t), sc, ops);
+            return nb::str(ops.c_str());
+        }
+        if (engine == "sw_band")
+            return nb::str(smith_waterman_linear_band_cigar(q, t, sc, 0)->c_str());
+        if (engine == "nw_band") {
+            const auto r = needleman_wunsch_linear_band_cigar(q, t, sc, 0);
+            return r ? nb::object(nb::str(r->c_str())) : nb::none();
+        }
+        if (engine == "hirschberg_band") {
+            std::string ops;
+            hirschberg_linear_ops(whole(q), whole(t), sc, ops,
+                                  needleman_wunsch_linear_best(q, t, sc), 0);
             return nb::str(ops.c_str());
         }
         if (engine == "window")
@@ -166,6 +181,18 @@ void def_cigar_testing(nb::module_& m) {
             });
         },
         "query"_a, "target"_a, "match"_a, "mismatch"_a, "gap"_a, "width"_a, "reversed"_a = false);
+    // The linear-gap oracle: the text of the full matrix, or with linear_space of Hirschberg's
+    // recursion (global only).
+    m.def(
+        "linear_oracle_cigar",
+        [](nb::handle query, nb::handle target, bool local, std::int64_t match,
+           std::int64_t mismatch, std::int64_t gap, bool linear_space) {
+            return linear_oracle::linear_cigar(tokens_from<std::uint8_t>(query),
+                                               tokens_from<std::uint8_t>(target),
+                                               {match, mismatch, gap}, local, linear_space);
+        },
+        "query"_a, "target"_a, "local"_a, "match"_a, "mismatch"_a, "gap"_a,
+        "linear_space"_a = false);
     m.def("band_half_width", &band_half_width);
     m.def("checkpoint_interval", &checkpoint_interval, "n"_a, "m"_a, "cell_bytes"_a);
     m.def("minimum_checkpoint_interval", &minimum_checkpoint_interval);

@@ -1,0 +1,113 @@
+"""The path kernels against tests/reference.py directly (plain Python full matrices, sharing no
+code with the module), and the CIGAR of the path functions against that of the CIGAR functions
+wherever both follow the full matrix's tie rules."""
+
+import random
+
+import pytest
+from hypothesis import given
+from hypothesis import strategies as st
+
+import reference
+from quendal_seqs import _generic as m
+from quendal_seqs import _generic_testing as t
+
+WIDTHS = (8, 16, 32, 64)
+CELL_LIMIT = {w: 2 ** (w - 1) - 1 for w in WIDTHS}
+TOKEN_TOP = {8: 250, 16: 65530, 32: 2**32 - 6, 64: 2**64 - 6}
+# Around the 16 and 8 lanes of the 8- and 16-bit strips.
+LENGTHS = [0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33]
+
+
+@st.composite
+def kernel_case(draw, affine):
+    """A pair at one width over a tiny alphabet (ties everywhere), tokens at the bottom or near
+    the top of the width, scores scaled up to near the width's bound or left small."""
+    width = draw(st.sampled_from(WIDTHS))
+    alphabet = draw(st.sampled_from([1, 2, 4]))
+    lengths = st.one_of(st.sampled_from(LENGTHS), st.integers(0, 40 if width == 8 else 60))
+    q, tg = (draw(lengths.flatmap(lambda n: st.lists(st.integers(0, alphabet - 1), min_size=n,
+                                                     max_size=n))) for _ in "qt")
+    base = draw(st.sampled_from([0, TOKEN_TOP[width]]))
+    q, tg = [base + x for x in q], [base + x for x in tg]
+    if affine:
+        scores = draw(st.tuples(st.integers(-3, 6), st.integers(-6, 3), st.integers(-6, 2),
+                                st.integers(-3, 1)).filter(lambda s: s[2] != s[3]))
+    else:
+        scores = draw(st.tuples(st.integers(-3, 6), st.integers(-6, 3), st.integers(-4, 2)))
+    largest = max(1, *map(abs, scores))
+    cap = CELL_LIMIT[width] // (2 * largest)
+    q, tg = q[:cap], tg[:cap]
+    room = CELL_LIMIT[width] // (largest * max(1, len(q) + len(tg)))
+    scale = draw(st.sampled_from([1, room]))
+    return width, q, tg, tuple(s * scale for s in scores)
+
+
+@given(case=kernel_case(affine=False), local=st.booleans())
+def test_linear_path_kernel_is_the_reference_traceback(case, local):
+    width, q, tg, scores = case
+    assert t.linear_path(local, q, tg, width, *scores) == reference.linear_traceback(
+        local, q, tg, *scores)
+
+
+@given(case=kernel_case(affine=True), local=st.booleans())
+def test_affine_path_kernel_is_the_reference_traceback(case, local):
+    width, q, tg, scores = case
+    assert t.affine_path(local, q, tg, width, *scores) == reference.affine_traceback(
+        local, q, tg, *scores)
+
+
+def agree(local, n, m_, match, mismatch, gap):
+    """Where the path functions and the CIGAR functions give one text for equal gap scores: a
+    positive gap takes the path functions' own traceback; otherwise both follow the full matrix's
+    ties, locally at every size, globally below 2^24 cells (the CIGAR route then works in linear
+    space) and unless match equals mismatch (the path functions' closed form then puts its gaps
+    last)."""
+    if gap > 0 or local:
+        return True
+    return n * m_ < 2**24 and match != mismatch
+
+
+alphabets = st.sampled_from(["A", "AC", "ACGT"])
+
+
+@given(alphabet=alphabets, data=st.data(), local=st.booleans(),
+       scores=st.tuples(st.integers(-3, 4), st.integers(-4, 3), st.integers(-3, 2)),
+       form=st.sampled_from(["bytes", "str", "list"]))
+def test_path_info_cigar_is_the_cigar_function_text(alphabet, data, local, scores, form):
+    lengths = st.one_of(st.sampled_from(LENGTHS + [63, 64, 65]), st.integers(0, 90))
+    q, tg = (data.draw(lengths.flatmap(
+        lambda n: st.text(alphabet, min_size=n, max_size=n))) for _ in "qt")
+    match, mismatch, gap = scores
+    if not agree(local, len(q), len(tg), match, mismatch, gap):
+        return
+    convert = {"bytes": str.encode, "str": str, "list": list}[form]
+    kw = {"match_score": match, "mismatch_score": mismatch, "gap_score": gap}
+    info = m.smith_waterman_path_info if local else m.needleman_wunsch_path_info
+    cigar = m.smith_waterman_cigar if local else m.needleman_wunsch_cigar
+    assert info(convert(q), convert(tg), **kw).cigar == cigar(convert(q), convert(tg), **kw)
+
+
+def similar(n, seed):
+    rng = random.Random(seed)
+    a = [rng.choice("ACGT") for _ in range(n)]
+    b = [x for x in a if rng.random() > 0.04]
+    b = [rng.choice("ACGT") if rng.random() < 0.04 else x for x in b]
+    for _ in range(n // 25):
+        b.insert(rng.randrange(len(b) + 1), rng.choice("ACGT"))
+    return "".join(a).encode(), "".join(b).encode()
+
+
+# Past 2^24 cells the local CIGAR takes the band of its optimal paths; so does the unit-cost
+# global CIGAR below it.
+@pytest.mark.parametrize(("local", "n", "scores"), [
+    (True, 4100, (2, -1, -1)), (True, 4100, (1, -3, -2)), (True, 4100, (2, -1, 0)),
+    (False, 1500, (0, -1, -1)), (False, 4000, (0, -2, -2)),
+])
+def test_long_path_info_cigar_is_the_cigar_function_text(local, n, scores):
+    a, b = similar(n, n)
+    match, mismatch, gap = scores
+    kw = {"match_score": match, "mismatch_score": mismatch, "gap_score": gap}
+    info = m.smith_waterman_path_info if local else m.needleman_wunsch_path_info
+    cigar = m.smith_waterman_cigar if local else m.needleman_wunsch_cigar
+    assert info(a, b, **kw).cigar == cigar(a, b, **kw)
