@@ -1,12 +1,14 @@
 """Indel, restricted Damerau-Levenshtein and Levenshtein past one 64-bit word: the multi-word
-kernels and the Levenshtein band against the kernels they replaced (kept in the testing module),
-in every input form and token width, single pair, batch, normalized and top-k."""
+kernels against the row kernels they replaced (kept in the testing module) and Levenshtein,
+band included, against the NumPy rows, in every input form and token width, single pair, batch,
+normalized and top-k."""
 
 import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
 import reference
+import row_reference
 from edit_forms import ALL_FORMS, FORMS, WIDTHS
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
@@ -14,10 +16,9 @@ from quendal_seqs import _generic_testing as t
 WORD_EDGES = [63, 64, 65, 127, 128, 129, 191, 192, 193]
 
 
-def old_levenshtein(a, b, cutoff=-1):
-    if not a or not b:
-        return len(a) + len(b)
-    return t.levenshtein_multiword(a, b, 64, cutoff)
+def multiword_levenshtein(a, b):
+    """The multi-word kernel the band replaced past 8 words, at every length."""
+    return t.levenshtein_multiword(a, b, 64) if a and b else len(a) + len(b)
 
 
 def rows(kernel):
@@ -40,7 +41,7 @@ SCORERS = {
             m.damerau_levenshtein_scores, m.damerau_levenshtein_normalized_scores,
             rows(t.damerau_levenshtein_distance_rows), by_longest, (2, 3)),
     "levenshtein": (m.levenshtein_score, m.levenshtein_normalized_score, m.levenshtein_scores,
-                    m.levenshtein_normalized_scores, old_levenshtein, by_longest, (0, 1)),
+                    m.levenshtein_normalized_scores, row_reference.levenshtein, by_longest, (0, 1)),
 }
 
 
@@ -105,7 +106,7 @@ def test_kernels_at_every_width(scorer, pair):
 @given(pair=long_pairs(), cutoff=st.integers(-1, 220))
 def test_levenshtein_kernel_at_every_width_and_cutoff(pair, cutoff):
     a, b = pair
-    d = old_levenshtein(a, b)
+    d = row_reference.levenshtein(a, b)
     want = d if cutoff < 0 or not a or not b else min(d, cutoff + 1)
     for width in WIDTHS:
         assert t.levenshtein_distance(a, b, width, cutoff) == want
@@ -117,7 +118,7 @@ def test_old_kernels_agree_with_the_reference(pair):
     a, b = pair
     assert rows(t.indel_distance_rows)(a, b) == reference.indel(a, b)
     assert rows(t.damerau_levenshtein_distance_rows)(a, b) == reference.osa(a, b)
-    assert old_levenshtein(a, b) == reference.levenshtein(a, b)
+    assert multiword_levenshtein(a, b) == reference.levenshtein(a, b)
 
 
 @settings(max_examples=30)
@@ -157,7 +158,7 @@ def test_batch_normalized_and_top_k(scorer, form, data):
 def test_levenshtein_long_pairs_with_cutoff(form, pair, cutoff):
     a, b = pair
     render = FORMS[form]
-    d = old_levenshtein(a, b)
+    d = row_reference.levenshtein(a, b)
     want = d if cutoff is None or not b else min(d, cutoff + 1)
     assert m.levenshtein_score(render(a), render(b), cutoff) == want
     assert m.levenshtein_scores(render(a), [render(b), render(a)], cutoff).tolist() == [want, 0]
@@ -171,6 +172,6 @@ def test_one_band_run(pair, k):
     a, b = pair
     if not b:
         return
-    d = old_levenshtein(a, b)
+    d = row_reference.levenshtein(a, b)
     got = t.levenshtein_banded(a, b, 16, k)
     assert got == d if d <= k else got > k and got >= d
