@@ -2,14 +2,15 @@
 
 from hypothesis import strategies as st
 
+from helpers import edge_or_any
+
 # Lengths that straddle the 64-bit word boundaries of the bit-parallel kernels.
 BOUNDARY_LENGTHS = [0, 1, 2, 5, 31, 63, 64, 65, 127, 128, 129]
 
 
 def token_lists(alphabet=4, lengths=BOUNDARY_LENGTHS, max_random=140):
     """Lists of small ints (an alphabet of `alphabet` symbols), of boundary or random length."""
-    length = st.one_of(st.sampled_from(lengths), st.integers(0, max_random))
-    return length.flatmap(
+    return edge_or_any(lengths, 0, max_random).flatmap(
         lambda n: st.lists(st.integers(0, alphabet - 1), min_size=n, max_size=n)
     )
 

@@ -6,6 +6,7 @@ from hypothesis import strategies as st
 
 import reference
 from edit_forms import ALL_FORMS, FORMS, WIDTHS, token_lists
+from helpers import edge_or_any, examples
 from test_batch_calls import ClearsOnEq, ClearsOnHash
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
@@ -107,7 +108,7 @@ WORD_EDGES = [63, 64, 65, 127, 128, 129, 191, 192, 193]
 
 
 def edge_lists(alphabet):
-    length = st.one_of(st.sampled_from(WORD_EDGES), st.integers(0, 200))
+    length = edge_or_any(WORD_EDGES, 0, 200)
     return length.flatmap(lambda n: st.lists(st.integers(0, alphabet - 1), min_size=n, max_size=n))
 
 
@@ -157,7 +158,7 @@ def long_query_and_targets(draw):
 
 @pytest.mark.parametrize("form", ALL_FORMS)
 @pytest.mark.parametrize("name", LONG_SCORERS)
-@settings(max_examples=25, deadline=None)
+@settings(max_examples=examples(25), deadline=None)
 @given(data=st.data())
 def test_long_inputs_match_the_former_kernels(name, form, data):
     single, batch, top_k, scorer, higher, former = LONG_SCORERS[name]
@@ -174,7 +175,7 @@ def test_long_inputs_match_the_former_kernels(name, form, data):
     assert m.extract(q, ts, scorer=scorer, k=k) == ranked
 
 
-@settings(max_examples=40, deadline=None)
+@settings(max_examples=examples(40), deadline=None)
 @given(data=st.data())
 def test_long_kernels_agree_at_every_width(data):
     query, targets = data.draw(long_query_and_targets())

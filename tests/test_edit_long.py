@@ -9,6 +9,7 @@ from hypothesis import strategies as st
 
 import reference
 import row_reference
+from helpers import edge_or_any, examples
 from edit_forms import ALL_FORMS, FORMS, WIDTHS
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
@@ -69,17 +70,17 @@ def long_pairs(draw, lengths=WORD_EDGES, max_random=200, max_edits=12):
     """A query past one word and a target that is either independent or a few edits away."""
     alphabet = draw(st.sampled_from([2, 4, 8]))
     tokens = st.integers(0, alphabet - 1)
-    n = draw(st.one_of(st.sampled_from(lengths), st.integers(lengths[0], max_random)))
+    n = draw(edge_or_any(lengths, lengths[0], max_random))
     a = draw(st.lists(tokens, min_size=n, max_size=n))
     if draw(st.booleans()):
-        k = draw(st.one_of(st.sampled_from([0, *lengths]), st.integers(0, max_random)))
+        k = draw(edge_or_any([0, *lengths], 0, max_random))
         return a, draw(st.lists(tokens, min_size=k, max_size=k))
     return a, edited(draw, a, alphabet, max_edits)
 
 
 @pytest.mark.parametrize("form", ALL_FORMS)
 @pytest.mark.parametrize("scorer", SCORERS)
-@settings(max_examples=30)
+@settings(max_examples=examples(30))
 @given(pair=long_pairs())
 def test_single_pairs_in_every_form(scorer, form, pair):
     score, normalized, _, _, old, normalize, _ = SCORERS[scorer]
@@ -92,7 +93,7 @@ def test_single_pairs_in_every_form(scorer, form, pair):
 
 
 @pytest.mark.parametrize("scorer", ["indel", "osa"])
-@settings(max_examples=40)
+@settings(max_examples=examples(40))
 @given(pair=long_pairs())
 def test_kernels_at_every_width(scorer, pair):
     a, b = pair
@@ -102,7 +103,7 @@ def test_kernels_at_every_width(scorer, pair):
         assert getattr(t, name)(a, b, width) == d
 
 
-@settings(max_examples=40)
+@settings(max_examples=examples(40))
 @given(pair=long_pairs(), cutoff=st.integers(-1, 220))
 def test_levenshtein_kernel_at_every_width_and_cutoff(pair, cutoff):
     a, b = pair
@@ -112,7 +113,7 @@ def test_levenshtein_kernel_at_every_width_and_cutoff(pair, cutoff):
         assert t.levenshtein_distance(a, b, width, cutoff) == want
 
 
-@settings(max_examples=10)
+@settings(max_examples=examples(10))
 @given(pair=long_pairs(lengths=[63, 64, 65, 127, 128, 129], max_random=130))
 def test_old_kernels_agree_with_the_reference(pair):
     a, b = pair
@@ -121,7 +122,7 @@ def test_old_kernels_agree_with_the_reference(pair):
     assert multiword_levenshtein(a, b) == reference.levenshtein(a, b)
 
 
-@settings(max_examples=30)
+@settings(max_examples=examples(30))
 @given(a=st.binary(min_size=1, max_size=64), b=st.binary(max_size=70))
 def test_one_word_byte_kernels_agree_with_the_reference(a, b):
     assert t.indel_distance_bytes_word(a, b) == reference.indel(a, b)
@@ -130,7 +131,7 @@ def test_one_word_byte_kernels_agree_with_the_reference(a, b):
 
 @pytest.mark.parametrize("form", FORMS)
 @pytest.mark.parametrize("scorer", SCORERS)
-@settings(max_examples=15)
+@settings(max_examples=examples(15))
 @given(data=st.data())
 def test_batch_normalized_and_top_k(scorer, form, data):
     _, _, batch, normalized_batch, old, normalize, (distance_id, similarity_id) = SCORERS[scorer]
@@ -151,7 +152,7 @@ def test_batch_normalized_and_top_k(scorer, form, data):
 
 # Past 8 words Levenshtein runs in a band: long similar pairs, and one run at a given bound.
 @pytest.mark.parametrize("form", ["bytes", "ucs2", "objects"])
-@settings(max_examples=12)
+@settings(max_examples=examples(12))
 @given(pair=long_pairs(lengths=[511, 512, 513, 575, 577, 640, 641], max_random=900,
                        max_edits=60),
        cutoff=st.one_of(st.none(), st.integers(0, 80)))
@@ -164,7 +165,7 @@ def test_levenshtein_long_pairs_with_cutoff(form, pair, cutoff):
     assert m.levenshtein_scores(render(a), [render(b), render(a)], cutoff).tolist() == [want, 0]
 
 
-@settings(max_examples=60)
+@settings(max_examples=examples(60))
 @given(pair=long_pairs(lengths=[65, 128, 129, 192, 193, 300], max_random=400, max_edits=40),
        k=st.integers(0, 300))
 def test_one_band_run(pair, k):
