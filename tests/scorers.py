@@ -20,6 +20,8 @@ class Scorer:
     long_oracle: Callable  # shares no code with oracle's module where that one is too slow
     equal_lengths: bool = False  # Hamming: pairs of unequal lengths are refused
     takes_cutoff: bool = False  # Levenshtein: score_cutoff as the third argument
+    # The normalization divides by len() of the query, so a one-shot query is refused.
+    reads_query_length: bool = False
     # For a normalized similarity: the distance's record and (distance, a, b) -> similarity.
     of_distance: Optional[str] = None
     normalize: Optional[Callable] = None
@@ -41,7 +43,7 @@ def _normalized(distance, normalize):
     return lambda a, b: normalize(distance(a, b), a, b)
 
 
-def _pair(name, distance_id, oracle, long_oracle, normalize, **flags):
+def _pair(name, distance_id, oracle, long_oracle, normalize, reads_query_length=False, **flags):
     """The distance and its normalized similarity, extract ids distance_id and distance_id + 1."""
     normalized = f"{name}_normalized"
     return [
@@ -50,7 +52,7 @@ def _pair(name, distance_id, oracle, long_oracle, normalize, **flags):
         Scorer(normalized, getattr(m, f"{normalized}_score"), getattr(m, f"{normalized}_scores"),
                getattr(m, f"{normalized}_top_k"), distance_id + 1, True,
                _normalized(oracle, normalize), _normalized(long_oracle, normalize), **flags,
-               of_distance=name, normalize=normalize),
+               reads_query_length=reads_query_length, of_distance=name, normalize=normalize),
     ]
 
 
@@ -58,14 +60,15 @@ ALL = [
     *_pair("levenshtein", 0, reference.levenshtein, row_reference.levenshtein, by_longest,
            takes_cutoff=True),
     *_pair("damerau_levenshtein", 2, reference.osa, row_reference.osa, by_longest),
-    *_pair("hamming", 4, reference.hamming, reference.hamming, by_query, equal_lengths=True),
+    *_pair("hamming", 4, reference.hamming, reference.hamming, by_query, True,
+           equal_lengths=True),
     Scorer("jaro", m.jaro_similarity, m.jaro_similarities, m.jaro_top_k, 6, True,
            reference.jaro, reference.jaro),
     Scorer("jaro_winkler", m.jaro_winkler_similarity, m.jaro_winkler_similarities,
            m.jaro_winkler_top_k, 7, True, reference.jaro_winkler, reference.jaro_winkler),
-    *_pair("indel", 8, reference.indel, row_reference.indel, by_total),
+    *_pair("indel", 8, reference.indel, row_reference.indel, by_total, True),
     *_pair("true_damerau_levenshtein", 10, reference.true_damerau_levenshtein,
-           row_reference.true_damerau_levenshtein, by_longest),
+           row_reference.true_damerau_levenshtein, by_longest, True),
 ]
 
 SCORERS = {s.name: s for s in ALL}

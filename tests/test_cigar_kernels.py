@@ -18,6 +18,7 @@ from reference import (
     replay_cigar,
 )
 
+from forms import similar_pairs
 from quendal_seqs import _generic_testing as t
 
 WIDTHS = [8, 16, 32, 64]
@@ -292,16 +293,11 @@ def test_banded_strips_and_band_bytes_equal_the_full_matrix_band(pair, scores, l
     assert t.affine_engine("banded", local, q, tg, *scores, width, expected) == oracle
 
 
-@given(st.integers(33, 300), st.integers(33, 300), st.integers(0, 2**32), affine_scores,
+@given(similar_pairs(st.integers(33, 300), st.integers(33, 300), 2), affine_scores,
        st.booleans())
-def test_banded_strips_on_long_sides_at_16_bits(n, m_, seed, scores, local):
-    import random
-
-    rng = random.Random(seed)
-    q = [rng.randrange(2) for _ in range(n)]
-    tg = [x if rng.random() > 0.2 else rng.randrange(2) for x in q[:m_]]
-    tg += [rng.randrange(2) for _ in range(m_ - len(tg))]
-    width = max(16, widths_for(n, m_, *scores)[0])
+def test_banded_strips_on_long_sides_at_16_bits(pair, scores, local):
+    q, tg = pair
+    width = max(16, widths_for(len(q), len(tg), *scores)[0])
     expected = t.affine_engine("score", local, q, tg, *scores, width)
     assert t.affine_engine("banded", local, q, tg, *scores, width, expected) == t.affine_engine(
         "banded_rows", local, q, tg, *scores, width, expected)
@@ -380,16 +376,11 @@ def test_checkpointed_at_any_interval(pair, scores, local, interval):
                            interval=interval) == exp
 
 
-@given(st.integers(1, 300), st.integers(1, 300), st.integers(0, 2**32), affine_scores,
+@given(similar_pairs(st.integers(1, 300), st.integers(1, 300), 3), affine_scores,
        st.booleans(), st.sampled_from([8, 16]), st.integers(0, 70))
-def test_checkpointed_strips_equal_the_rows(n, m_, seed, scores, local, width, interval):
-    import random
-
-    rng = random.Random(seed)
-    q = [rng.randrange(3) for _ in range(n)]
-    tg = [x if rng.random() > 0.2 else rng.randrange(3) for x in q[:m_]]
-    tg += [rng.randrange(3) for _ in range(m_ - len(tg))]
-    width = max(width, widths_for(n, m_, *scores)[0])
+def test_checkpointed_strips_equal_the_rows(pair, scores, local, width, interval):
+    q, tg = pair
+    width = max(width, widths_for(len(q), len(tg), *scores)[0])
     assert t.affine_engine("checkpointed", local, q, tg, *scores, width, interval=interval) == (
         t.affine_engine("checkpointed_rows", local, q, tg, *scores, width, interval=interval))
 

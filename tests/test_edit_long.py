@@ -9,13 +9,12 @@ from hypothesis import strategies as st
 
 import reference
 import row_reference
+from edges import WORD_EDGES
 from helpers import edge_or_any, examples
+from scorers import SCORERS
 from edit_forms import ALL_FORMS, FORMS, WIDTHS
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
-
-WORD_EDGES = [63, 64, 65, 127, 128, 129, 191, 192, 193]
-
 
 def multiword_levenshtein(a, b):
     """The multi-word kernel the band replaced past 8 words, at every length."""
@@ -26,23 +25,12 @@ def rows(kernel):
     return lambda a, b: kernel(a, b, 64) if a and b else len(a) + len(b)
 
 
-def by_longest(d, a, b):
-    return reference.normalized_distance(d, max(len(a), len(b)))
-
-
-def by_total(d, a, b):
-    return 1.0 if not a and not b else 1.0 - d / (len(a) + len(b))
-
-
-# name: (score, normalized, batch, normalized batch, old kernel, normalization, extract ids)
-SCORERS = {
-    "indel": (m.indel_score, m.indel_normalized_score, m.indel_scores,
-              m.indel_normalized_scores, rows(t.indel_distance_rows), by_total, (8, 9)),
-    "osa": (m.damerau_levenshtein_score, m.damerau_levenshtein_normalized_score,
-            m.damerau_levenshtein_scores, m.damerau_levenshtein_normalized_scores,
-            rows(t.damerau_levenshtein_distance_rows), by_longest, (2, 3)),
-    "levenshtein": (m.levenshtein_score, m.levenshtein_normalized_score, m.levenshtein_scores,
-                    m.levenshtein_normalized_scores, row_reference.levenshtein, by_longest, (0, 1)),
+# The independent oracle of each distance here, by scorer name (scorers.py): the row kernels
+# the bit-parallel ones replaced, and the NumPy rows for Levenshtein.
+ORACLES = {
+    "indel": rows(t.indel_distance_rows),
+    "damerau_levenshtein": rows(t.damerau_levenshtein_distance_rows),
+    "levenshtein": row_reference.levenshtein,
 }
 
 
@@ -78,29 +66,28 @@ def long_pairs(draw, lengths=WORD_EDGES, max_random=200, max_edits=12):
     return a, edited(draw, a, alphabet, max_edits)
 
 
-@pytest.mark.parametrize("form", ALL_FORMS)
-@pytest.mark.parametrize("scorer", SCORERS)
 @settings(max_examples=examples(30))
 @given(pair=long_pairs())
-def test_single_pairs_in_every_form(scorer, form, pair):
-    score, normalized, _, _, old, normalize, _ = SCORERS[scorer]
+def test_single_pairs_in_every_form(pair):
     a, b = pair
-    fq, ft = ALL_FORMS[form]
-    d = old(a, b)
-    assert score(fq(a), ft(b)) == d
-    assert score(ft(b), fq(a)) == d  # every one of these distances is symmetric
-    assert normalized(fq(a), ft(b)) == normalize(d, a, b)
+    for name, oracle in ORACLES.items():
+        d = oracle(a, b)
+        distance, similarity = SCORERS[name], SCORERS[f"{name}_normalized"]
+        for form, (fq, ft) in ALL_FORMS.items():
+            assert distance.score(fq(a), ft(b)) == d, (name, form)
+            assert distance.score(ft(b), fq(a)) == d, (name, form)  # all of them are symmetric
+            assert similarity.score(fq(a), ft(b)) == similarity.normalize(d, a, b), (name, form)
 
 
-@pytest.mark.parametrize("scorer", ["indel", "osa"])
 @settings(max_examples=examples(40))
 @given(pair=long_pairs())
-def test_kernels_at_every_width(scorer, pair):
+def test_kernels_at_every_width(pair):
     a, b = pair
-    d = SCORERS[scorer][4](a, b)
-    name = {"indel": "indel_distance", "osa": "damerau_levenshtein_distance"}[scorer]
-    for width in WIDTHS:
-        assert getattr(t, name)(a, b, width) == d
+    for name, kernel in [("indel", t.indel_distance),
+                         ("damerau_levenshtein", t.damerau_levenshtein_distance)]:
+        d = ORACLES[name](a, b)
+        for width in WIDTHS:
+            assert kernel(a, b, width) == d, (name, width)
 
 
 @settings(max_examples=examples(40))
@@ -129,25 +116,24 @@ def test_one_word_byte_kernels_agree_with_the_reference(a, b):
     assert t.damerau_levenshtein_distance_bytes_word(a, b) == reference.osa(a, b)
 
 
-@pytest.mark.parametrize("form", FORMS)
-@pytest.mark.parametrize("scorer", SCORERS)
 @settings(max_examples=examples(15))
 @given(data=st.data())
-def test_batch_normalized_and_top_k(scorer, form, data):
-    _, _, batch, normalized_batch, old, normalize, (distance_id, similarity_id) = SCORERS[scorer]
+def test_batch_normalized_and_top_k(data):
     a, first = data.draw(long_pairs())
     others = [data.draw(long_pairs())[1] for _ in range(data.draw(st.integers(0, 4)))]
-    render = FORMS[form]
-    query, targets = render(a), [render(b) for b in [first, *others]]
-    distances = [old(a, b) for b in [first, *others]]
-    similarities = [normalize(d, a, b) for d, b in zip(distances, [first, *others])]
-    assert batch(query, targets).tolist() == distances
-    assert normalized_batch(query, targets).tolist() == similarities
     k = data.draw(st.integers(0, 6))
-    assert m.extract(query, targets, scorer=distance_id, k=k) == t.top_k_int64(
-        targets, distances, k, False)
-    assert m.extract(query, targets, scorer=similarity_id, k=k) == t.top_k_double(
-        targets, similarities, k, True)
+    for name, oracle in ORACLES.items():
+        distance, similarity = SCORERS[name], SCORERS[f"{name}_normalized"]
+        distances = [oracle(a, b) for b in [first, *others]]
+        similarities = [similarity.normalize(d, a, b) for d, b in zip(distances, [first, *others])]
+        for form, render in FORMS.items():
+            query, targets = render(a), [render(b) for b in [first, *others]]
+            assert distance.batch(query, targets).tolist() == distances, (name, form)
+            assert similarity.batch(query, targets).tolist() == similarities, (name, form)
+            assert m.extract(query, targets, scorer=distance.extract_id, k=k) == t.top_k_int64(
+                targets, distances, k, False)
+            assert m.extract(query, targets, scorer=similarity.extract_id, k=k) == (
+                t.top_k_double(targets, similarities, k, True))
 
 
 # Past 8 words Levenshtein runs in a band: long similar pairs, and one run at a given bound.
