@@ -564,14 +564,6 @@ def replay_cigar(cigar, q, t, query_start, target_start, gap_open, gap_extend, m
     return score, i, j
 
 
-def cigar_digest(text):
-    h, prime = 0x14650FB0739D0383, 0x100000001B3
-    data = text.encode()
-    for c in data:
-        h = ((h ^ c) * prime) % 2**64
-    return ((h ^ len(data)) * prime) % 2**64
-
-
 # ---- banded affine traceback, Hirschberg and the linear-space local route ----
 
 

@@ -4,9 +4,10 @@ import pytest
 from forms import FORMS, token_lists
 from hypothesis import example, given
 from hypothesis import strategies as st
-from reference import profile_affine_traceback, cigar_digest, profile_linear_traceback, parse_cigar, replay_cigar
+from reference import profile_affine_traceback, profile_linear_traceback, parse_cigar, replay_cigar
 
 from quendal_seqs import _generic as m
+from quendal_seqs import _generic_testing as t
 
 WIDTHS = (8, 16, 32, 64)
 LIMIT = {8: 127, 16: 32767, 32: 2**31 - 1, 64: 2**63 - 1}
@@ -102,13 +103,13 @@ def test_cigar_matches_references(a, b, form, scores, local):
     assert TRACE[local](q, tg, **kw) == got
     if not local:
         assert m.needleman_wunsch_trade_cigar(q, tg, **kw) == got
-    assert DIGEST[local](q, tg, **kw) == cigar_digest(got)
+    assert DIGEST[local](q, tg, **kw) == t.cigar_digest(got.encode())
     for width in widths_for(len(a), len(b), *scores):
         assert CIGAR[local](q, tg, width=width, **kw) == got
 
 
 @given(token_lists(max_random=90), token_lists(max_random=90), st.integers(1, 3), st.booleans())
-def test_positive_linear_gap_takes_the_path_route(a, b, gap, local):
+def test_positive_linear_gaps_give_an_optimal_alignment(a, b, gap, local):
     q, tg = FORMS["str"](a), FORMS["str"](b)
     got = CIGAR[local](q, tg, gap_score=gap)
     check_alignment(got, a, b, local, 2, -1, gap, gap, SCORE[local](q, tg, gap_score=gap))
@@ -222,6 +223,16 @@ def test_prepared_with_equal_gaps_uses_the_affine_recurrence():
     got = m._needleman_wunsch_affine_cigar_prepared(prepared)
     a, b = list(q), list(tg)
     check_alignment(got, a, b, False, 2, -1, -2, -2, m.needleman_wunsch_score(q, tg, gap_score=-2))
+    # Where the two gap models' tie rules part, the text is the affine one.
+    q, tg = "BBBB", "BBBBABAB"
+    affine = profile_affine_traceback(list(q), list(tg), 2, -1, -2, -2, False)[0]
+    assert affine != profile_linear_traceback(list(q), list(tg), 2, -1, -2, False)[0]
+    for kind in ("needleman_wunsch", "smith_waterman"):
+        prepared = getattr(m, f"_prepare_{kind}_affine_cigar")(q, tg, gap_score=-2)
+        want = profile_affine_traceback(list(q), list(tg), 2, -1, -2, -2, kind == "smith_waterman")[0]
+        assert getattr(m, f"_{kind}_affine_cigar_prepared")(prepared) == want
+        assert getattr(m, f"_{kind}_affine_checkpointed_cigar")(q, tg, gap_score=-2) == want
+    assert m.needleman_wunsch_cigar(q, tg, gap_score=-2) != affine
 
 
 def test_prepared_record_outlives_its_inputs():

@@ -3,6 +3,7 @@ words, the Levenshtein band), on pairs built to put an edit at the ends or acros
 boundary, against oracles that share no code with the module (NumPy rows past a few hundred
 tokens). Deterministic: each of these edges is reached on every run."""
 
+import itertools
 import random
 
 import pytest
@@ -88,6 +89,31 @@ def test_levenshtein_cutoffs_around_the_distance(n):
                 similarity = reference.normalized_distance(want, longest)
                 assert m.levenshtein_normalized_score(q, tg, cutoff) == similarity, where
                 assert m.levenshtein_normalized_scores(q, [tg], cutoff).tolist() == [similarity]
+
+
+# Every pair of windows of up to 5 tokens over two symbols, the query's window straddling a word
+# boundary, in a context of a third token: the cheapest alignment keeps the context on the
+# diagonal, so the distance of the whole sides is the windows' own.
+WINDOWS = [bytes(w) for n in range(6) for w in itertools.product(b"ab", repeat=n)]
+CARRIED = {
+    "levenshtein": (m.levenshtein_score, reference.levenshtein),
+    "damerau_levenshtein": (m.damerau_levenshtein_score, reference.osa),
+    "true_damerau_levenshtein": (m.true_damerau_levenshtein_score,
+                                 reference.true_damerau_levenshtein),
+    "indel": (m.indel_score, reference.indel),
+}
+
+
+@pytest.mark.parametrize("boundary", [64, 128])
+def test_every_short_edit_across_a_word_boundary(boundary):
+    for x in WINDOWS:
+        for y in WINDOWS:
+            want = {name: oracle(x, y) for name, (_, oracle) in CARRIED.items()}
+            for before in {1, 2, 3, len(x) - 1} - {-1}:
+                head, tail = b"z" * (boundary - before), b"z" * 5
+                q, tg = head + x + tail, head + y + tail
+                for name, (score, _) in CARRIED.items():
+                    assert score(q, tg) == want[name], (name, x, y, before)
 
 
 def _dna(n, seed):
