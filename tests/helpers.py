@@ -34,3 +34,34 @@ def deadline(seconds):
         yield
     finally:
         faulthandler.cancel_dump_traceback_later()
+
+
+# ---- alignment arguments ----
+
+WIDTHS = (8, 16, 32, 64)
+LIMIT = {8: 127, 16: 32767, 32: 2**31 - 1, 64: 2**63 - 1}
+
+
+def gap_kwargs(gap_open, gap_extend):
+    """Equal gap scores as one gap_score (the linear routes), else the affine pair."""
+    if gap_open == gap_extend:
+        return {"gap_score": gap_open}
+    return {"gap_open_score": gap_open, "gap_extend_score": gap_extend}
+
+
+def score_kwargs(match, mismatch, gap_open, gap_extend):
+    return {"match_score": match, "mismatch_score": mismatch, **gap_kwargs(gap_open, gap_extend)}
+
+
+def widths_for(n, m, *scores):
+    """The cell widths whose limit holds the score bound (n + m) x the largest magnitude."""
+    bound = (n + m) * max(abs(s) for s in scores) if n + m else 0
+    return [w for w in WIDTHS if bound <= LIMIT[w]]
+
+
+def allowed_widths(query, target, *scores):
+    """The automatic kernel width of the pair (tokens included) and every wider one."""
+    from quendal_seqs import _generic_testing as t
+
+    automatic = t.preprocess(query, target, *scores, 0)[1]
+    return [w for w in WIDTHS if w >= automatic]

@@ -9,28 +9,16 @@ import pytest
 
 import reference
 import row_reference
+from helpers import allowed_widths, score_kwargs
 from quendal_seqs import _generic as m
-from quendal_seqs import _generic_testing as t
-
-WIDTHS = (8, 16, 32, 64)
-
-
-def gap_kwargs(gap_open, gap_extend):
-    if gap_open == gap_extend:
-        return {"gap_score": gap_open}
-    return {"gap_open_score": gap_open, "gap_extend_score": gap_extend}
-
 
 def kwargs_of(scores):
-    match, mismatch, gap_open, gap_extend = scores
-    return dict(match_score=match, mismatch_score=mismatch, **gap_kwargs(gap_open, gap_extend))
+    return score_kwargs(*scores)
 
 
 def widths_for(query, target, scores):
-    """The automatic width and every wider one."""
-    automatic = t.choose_width((len(query) + len(target)) * max(map(abs, scores)),
-                               max([*query, *target], default=0), 0)
-    return [None, *(w for w in WIDTHS if w >= automatic)]
+    """The automatic width (None) and every width allowed."""
+    return [None, *allowed_widths(query, target, *scores)]
 
 
 def score_calls(local):

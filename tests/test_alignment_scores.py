@@ -8,21 +8,15 @@ from hypothesis import strategies as st
 import reference as ref
 from forms import BOUNDARY_LENGTHS, FORMS, OBJECTS, token_lists
 from test_batch_calls import ClearsOnHash
+from helpers import WIDTHS, allowed_widths, gap_kwargs
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 
-WIDTHS = (8, 16, 32, 64)
 BAD_CAST = "std::bad_cast"
 NARROW = "width cannot be narrower than the automatically selected kernel width"
 BYTES_STR = "bytes and str inputs cannot be aligned directly against each other"
 TARGETS = "targets must be a sequence of target sequences"
 BOUND = "alignment score bound exceeds the 64-bit kernel capacity"
-
-
-def gap_kwargs(gap_open, gap_extend):
-    if gap_open == gap_extend:
-        return {"gap_score": gap_open}
-    return {"gap_open_score": gap_open, "gap_extend_score": gap_extend}
 
 
 def reference_score(local, a, b, match, mismatch, gap_open, gap_extend):
@@ -199,11 +193,6 @@ def renderings(tokens, alphabet_size):
             yield name, render(tokens)
 
 
-def allowed_widths(query, target, scores):
-    kernel_width = t.preprocess(query, target, *scores, 0)[1]
-    return [w for w in WIDTHS if w >= kernel_width]
-
-
 @st.composite
 def alignment_cases(draw):
     size = draw(st.sampled_from(ALPHABET_SIZES))
@@ -223,7 +212,7 @@ def test_scores_match_the_reference(local, case):
     kwargs = dict(match_score=match, mismatch_score=mismatch, **gap_kwargs(gap_open, gap_extend))
     for (name, q), (_, tg) in zip(renderings(query, size), renderings(target, size)):
         assert fn(q, tg, **kwargs) == expected, name
-        for width in allowed_widths(q, tg, scores):
+        for width in allowed_widths(q, tg, *scores):
             assert fn(q, tg, width=width, **kwargs) == expected, (name, width)
 
 

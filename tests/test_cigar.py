@@ -6,11 +6,11 @@ from hypothesis import example, given
 from hypothesis import strategies as st
 from reference import profile_affine_traceback, profile_linear_traceback, parse_cigar, replay_cigar
 
+from helpers import score_kwargs as kwargs_for
+from helpers import widths_for
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 
-WIDTHS = (8, 16, 32, 64)
-LIMIT = {8: 127, 16: 32767, 32: 2**31 - 1, 64: 2**63 - 1}
 BAD_CAST = "std::bad_cast"
 NARROW = "width cannot be narrower than the automatically selected kernel width"
 BAD_WIDTH = "width must be None, 0, 8, 16, 32, or 64"
@@ -35,20 +35,6 @@ PREPARED = {
     False: m._needleman_wunsch_affine_cigar_prepared,
 }
 SCORE = {True: m.smith_waterman_score, False: m.needleman_wunsch_score}
-
-
-def kwargs_for(match, mismatch, gap_open, gap_extend):
-    kw = {"match_score": match, "mismatch_score": mismatch}
-    if gap_open == gap_extend:
-        kw["gap_score"] = gap_open
-    else:
-        kw.update(gap_open_score=gap_open, gap_extend_score=gap_extend)
-    return kw
-
-
-def widths_for(n, m_, *scores):
-    bound = (n + m_) * max(abs(s) for s in scores) if n + m_ else 0
-    return [w for w in WIDTHS if bound <= LIMIT[w]]
 
 
 def check_alignment(cigar, a, b, local, match, mismatch, gap_open, gap_extend, score):

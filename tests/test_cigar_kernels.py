@@ -18,15 +18,9 @@ from reference import (
 )
 
 from forms import similar_pairs
+from helpers import WIDTHS, widths_for
 from quendal_seqs import _generic_testing as t
 
-WIDTHS = [8, 16, 32, 64]
-LIMIT = {8: 127, 16: 32767, 32: 2**31 - 1, 64: 2**63 - 1}
-
-
-def widths_for(n, m, *scores):
-    bound = (n + m) * max(abs(s) for s in scores) if n + m else 0
-    return [w for w in WIDTHS if bound <= LIMIT[w]]
 
 
 def codes(alphabet=4, max_size=80):
