@@ -65,3 +65,20 @@ def allowed_widths(query, target, *scores):
 
     automatic = t.preprocess(query, target, *scores, 0)[1]
     return [w for w in WIDTHS if w >= automatic]
+
+
+class Logged:
+    """An argument that logs its name when it is converted (int) or read (iterated)."""
+
+    def __init__(self, log, name, value):
+        self.log, self.name, self.value = log, name, value
+
+    def __index__(self):
+        self.log.append(self.name)
+        return self.value
+
+    __int__ = __index__
+
+    def __iter__(self):
+        self.log.append(self.name)
+        return iter(self.value)

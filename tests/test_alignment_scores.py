@@ -8,15 +8,11 @@ from hypothesis import strategies as st
 import reference as ref
 from forms import BOUNDARY_LENGTHS, FORMS, OBJECTS, token_lists
 from test_batch_calls import ClearsOnHash
-from helpers import WIDTHS, allowed_widths, gap_kwargs
+from helpers import WIDTHS, Logged, allowed_widths, gap_kwargs
+from messages import BAD_CAST, BOUND, BYTES_STR, NARROW, TARGETS
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 
-BAD_CAST = "std::bad_cast"
-NARROW = "width cannot be narrower than the automatically selected kernel width"
-BYTES_STR = "bytes and str inputs cannot be aligned directly against each other"
-TARGETS = "targets must be a sequence of target sequences"
-BOUND = "alignment score bound exceeds the 64-bit kernel capacity"
 
 
 def reference_score(local, a, b, match, mismatch, gap_open, gap_extend):
@@ -111,30 +107,21 @@ def test_argument_errors(kwargs, error, message):
         assert str(e.value) == message
 
 
-class Spy:
-    """An integer-like argument that records its conversion."""
-
-    def __init__(self, value):
-        self.value, self.converted = value, False
-
-    def __index__(self):
-        self.converted = True
-        return self.value
-
-
 @pytest.mark.parametrize("fn", [m.smith_waterman_score, m.needleman_wunsch_score,
                                 m.smith_waterman_scores, m.needleman_wunsch_scores])
 def test_conversion_order(fn):
     # width, then gap_open_score, then gap_extend_score; the first failure stops the call.
-    gap_open, gap_extend = Spy(-2), Spy(-1)
+    log = []
+    gap_open, gap_extend = Logged(log, "open", -2), Logged(log, "extend", -1)
     with pytest.raises(RuntimeError):
         fn("A", "A", width=1.5, gap_open_score=gap_open, gap_extend_score=gap_extend)
-    assert not gap_open.converted and not gap_extend.converted
+    assert log == []
     with pytest.raises(RuntimeError):
-        fn("A", "A", width=Spy(0), gap_open_score=1.5, gap_extend_score=gap_extend)
-    assert not gap_extend.converted
-    fn("A", "A", width=Spy(0), gap_open_score=gap_open, gap_extend_score=gap_extend)
-    assert gap_open.converted and gap_extend.converted
+        fn("A", "A", width=Logged(log, "width", 0), gap_open_score=1.5, gap_extend_score=gap_extend)
+    assert log == ["width"]
+    log.clear()
+    fn("A", "A", width=Logged(log, "width", 0), gap_open_score=gap_open, gap_extend_score=gap_extend)
+    assert log == ["width", "open", "extend"]
 
 
 def test_conversion_errors_come_before_input_errors():

@@ -8,15 +8,10 @@ from reference import profile_affine_traceback, profile_linear_traceback, parse_
 
 from helpers import score_kwargs as kwargs_for
 from helpers import widths_for
+from messages import BAD_CAST, BAD_WIDTH, BOUND, BYTES_STR, NARROW, SYMBOLS
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 
-BAD_CAST = "std::bad_cast"
-NARROW = "width cannot be narrower than the automatically selected kernel width"
-BAD_WIDTH = "width must be None, 0, 8, 16, 32, or 64"
-BYTES_STR = "bytes and str inputs cannot be aligned directly against each other"
-SYMBOLS = "Farrar token channel supports at most 256 distinct symbols"
-BOUND = "alignment score bound exceeds the 64-bit kernel capacity"
 EMPTY_DIGEST = 0x44BD2BD473CCF799
 
 CIGAR = {True: m.smith_waterman_cigar, False: m.needleman_wunsch_cigar}
