@@ -375,7 +375,11 @@ def jaro(a, b):
 
 
 def jaro_winkler(a, b, prefix_weight=0.1, prefix_threshold=0.7, prefix_cap=4):
-    j = jaro(a, b)
+    return winkler_boost(jaro(a, b), a, b, prefix_weight, prefix_threshold, prefix_cap)
+
+
+def winkler_boost(j, a, b, prefix_weight=0.1, prefix_threshold=0.7, prefix_cap=4):
+    """Jaro-Winkler from the Jaro similarity j of a and b."""
     if prefix_threshold > j:
         return j
     limit = min(len(a), len(b), prefix_cap)

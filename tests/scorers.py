@@ -22,7 +22,8 @@ class Scorer:
     takes_cutoff: bool = False  # Levenshtein: score_cutoff as the third argument
     # The normalization divides by len() of the query, so a one-shot query is refused.
     reads_query_length: bool = False
-    # For a normalized similarity: the distance's record and (distance, a, b) -> similarity.
+    # For a value derived from another record's (a normalized similarity from its distance,
+    # Jaro-Winkler from Jaro): that record's name and (its value, a, b) -> this value.
     of_distance: Optional[str] = None
     normalize: Optional[Callable] = None
 
@@ -65,7 +66,8 @@ ALL = [
     Scorer("jaro", m.jaro_similarity, m.jaro_similarities, m.jaro_top_k, 6, True,
            reference.jaro, reference.jaro),
     Scorer("jaro_winkler", m.jaro_winkler_similarity, m.jaro_winkler_similarities,
-           m.jaro_winkler_top_k, 7, True, reference.jaro_winkler, reference.jaro_winkler),
+           m.jaro_winkler_top_k, 7, True, reference.jaro_winkler, reference.jaro_winkler,
+           of_distance="jaro", normalize=reference.winkler_boost),
     *_pair("indel", 8, reference.indel, row_reference.indel, by_total, True),
     *_pair("true_damerau_levenshtein", 10, reference.true_damerau_levenshtein,
            row_reference.true_damerau_levenshtein, by_longest, True),

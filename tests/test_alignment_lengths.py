@@ -124,6 +124,21 @@ def test_long_pairs(n):
     for scores in SCORE_SETS:
         for local in (True, False):
             check_every_score(local, query, target, scores, paths=n <= 1000)
+        if n <= 1000:
+            check_long_path(query, target, scores)
+
+
+def check_long_path(query, target, scores):
+    """The local path ends at the first best cell, and its CIGAR replays to the score from its
+    start (gap runs are single gaps where extending is never worse than opening)."""
+    match, mismatch, gap_open, gap_extend = scores
+    want = row_reference.local_end(query, target, *scores)
+    path = m.smith_waterman_path_info(bytes(query), bytes(target), **kwargs_of(scores))
+    assert (path.score, path.query_end, path.target_end) == want
+    if gap_extend >= gap_open:
+        replayed = reference.replay_cigar(path.cigar, query, target, path.query_start,
+                                          path.target_start, gap_open, gap_extend, match, mismatch)
+        assert replayed == (path.score, path.query_end, path.target_end)
 
 
 # Path fills run strips of 16 rows (8-bit cells) or 8 rows (16-bit cells): the end cell is put
