@@ -170,3 +170,25 @@ def test_local_end_cell_at_strip_edges(width, gaps):
             cigar = m.smith_waterman_cigar(bytes(query), bytes(target), width=width,
                                            **kwargs_of(scores))
             assert cigar == ops[0], (end, tie)
+
+
+# The striped batch kernels put row i of a column in lane (i - 1) / s of segment (i - 1) % s,
+# s = ceil(n / lanes), with 16 lanes (8-bit cells) or 8 (16-bit): query lengths around lane
+# multiples, the best cell on the last row of a lane, and a vertical gap (a run of query tokens
+# against nothing) across each lane boundary, where the lazy correction must carry it.
+@pytest.mark.parametrize("n", [1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 64, 65, 129])
+def test_striped_lane_edges(n):
+    rng = random.Random(n)
+    query = [rng.randrange(4) for _ in range(n)]
+    targets = [query, query[: n // 2], [5] + query[n // 3:] + [5]]
+    for lanes in (8, 16):
+        segments = -(-n // lanes)
+        for lane in range(1, lanes):
+            row = lane * segments  # the last row of lane `lane - 1`
+            if row < n:
+                targets.append(query[:row])
+                targets.append(query[: max(row - 2, 0)] + query[row + 2:])  # gap across lanes
+    for scores in [(2, -1, -1, -1), (2, -3, -2, -1), (3, -1, -4, -1), (1, -1, -1, -2)]:
+        for target in targets:
+            check_every_score(True, query, target, scores, paths=False)
+            check_every_score(False, query, target, scores, paths=False)
