@@ -174,8 +174,8 @@ def test_local_end_cell_at_strip_edges(width, gaps):
 
 # The striped batch kernels put row i of a column in lane (i - 1) / s of segment (i - 1) % s,
 # s = ceil(n / lanes), with 16 lanes (8-bit cells) or 8 (16-bit): query lengths around lane
-# multiples, the best cell on the last row of a lane, and a vertical gap (a run of query tokens
-# against nothing) across each lane boundary, where the lazy correction must carry it.
+# multiples, the best cell on the last row of a lane, and vertical gaps (runs of query tokens
+# against nothing) across one and two lane boundaries, where the lazy correction must carry them.
 @pytest.mark.parametrize("n", [1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 64, 65, 129])
 def test_striped_lane_edges(n):
     rng = random.Random(n)
@@ -188,6 +188,7 @@ def test_striped_lane_edges(n):
             if row < n:
                 targets.append(query[:row])
                 targets.append(query[: max(row - 2, 0)] + query[row + 2:])  # gap across lanes
+                targets.append(query[: max(row - segments, 0)] + query[row + segments + 1:])
     for scores in [(2, -1, -1, -1), (2, -3, -2, -1), (3, -1, -4, -1), (1, -1, -1, -2)]:
         for target in targets:
             check_every_score(True, query, target, scores, paths=False)
