@@ -18,6 +18,7 @@ settings.register_profile(
     "sanitize",
     max_examples=8,
     deadline=None,
+    derandomize=bool(os.environ.get("CI")),
     print_blob=True,
     suppress_health_check=[HealthCheck.too_slow],
 )
