@@ -159,19 +159,23 @@ def test_band_runs_against_the_rows():
 
 
 def test_jaro_matches_at_the_window_edge():
-    """A target shifted by w - 1, w and w + 1 positions (w the match window): matches exactly at
-    the window's edge count, one past it does not, in the word, block and flag kernels."""
-    for n in (4, 5, 6, 63, 64, 65, 100, 128, 129, 300):
-        a = [i % 7 for i in range(n)]
+    """A target shifted by w - 1, w and w + 1 positions either way (w the match window), every
+    token distinct so that each has one partner: a match exactly at the window's edge counts, one
+    past it does not, in the word, block and flag kernels."""
+    for n in (4, 5, 6, 63, 64, 65, 100, 128, 129, 240, 300):
+        a = list(range(n))
+        filler = n + 10
         w = max(n // 2 - 1, 0)
         for shift in sorted({max(w - 1, 0), w, w + 1}):
-            b = [9] * shift + a[: n - shift]
-            want = reference.jaro(a, b)
-            for render in FORMS.values():
-                assert m.jaro_similarity(render(a), render(b)) == want, (n, shift)
-                assert m.jaro_similarity(render(b), render(a)) == want, (n, shift)
-            for width in WIDTHS:
-                assert t.jaro_similarity(a, b, width) == want, (n, shift, width)
+            for b in ([filler] * shift + a[: n - shift], a[shift:] + [filler] * shift):
+                want = reference.jaro(a, b)
+                for form, render in FORMS.items():
+                    if form == "bytes" and 97 + filler > 255:
+                        continue
+                    assert m.jaro_similarity(render(a), render(b)) == want, (n, shift, form)
+                    assert m.jaro_similarity(render(b), render(a)) == want, (n, shift, form)
+                for width in WIDTHS[1:] if filler > 255 else WIDTHS:
+                    assert t.jaro_similarity(a, b, width) == want, (n, shift, width)
 
 
 # 3 max(n, m) + 3 must fit the cell: 16 bits up to 10,921 tokens, then 32. The other limits are
