@@ -16,6 +16,10 @@ INSTALL := $(PIP) $(INSTALL_FLAGS)
 # dlopens the module.
 SANITIZE_RUNTIME = $(shell g++ -print-file-name=libasan.so) $(shell g++ -print-file-name=libstdc++.so)
 PYTEST_ARGS ?=
+# ON: the testing builds abort at exit on any nanobind leak. Off while the scorer registry holds
+# its functions until the process ends (every process would abort).
+ABORT_ON_LEAK ?= OFF
+TESTING_DEFS := -Ccmake.define.QUENDAL_SEQS_TESTING=ON -Ccmake.define.QUENDAL_SEQS_ABORT_ON_LEAK=$(ABORT_ON_LEAK)
 
 .PHONY: demo test bench sanitize format format-check lint install clean
 
@@ -32,15 +36,16 @@ demo: install
 
 # Run pytest by path, not `python -m`, so the source tree's package never shadows the installed one.
 test: $(VENV)/.deps
-	$(INSTALL) -Cbuild-dir=build/test -Ccmake.define.QUENDAL_SEQS_TESTING=ON .
+	$(INSTALL) -Cbuild-dir=build/test $(TESTING_DEFS) .
 	$(VENV)/bin/pytest -q $(PYTEST_ARGS)
 
 sanitize: $(SANITIZE_VENV)/.deps
 	$(call pip_in,$(SANITIZE_VENV)) $(INSTALL_FLAGS) -Cbuild-dir=build/sanitize \
 		-Ccmake.build-type=RelWithDebInfo -Cinstall.strip=false \
-		-Ccmake.define.QUENDAL_SEQS_TESTING=ON -Ccmake.define.QUENDAL_SEQS_SANITIZE=ON .
+		$(TESTING_DEFS) -Ccmake.define.QUENDAL_SEQS_SANITIZE=ON .
 	LD_PRELOAD="$(SANITIZE_RUNTIME)" PYTHONMALLOC=malloc ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-		UBSAN_OPTIONS=print_stacktrace=1 $(SANITIZE_VENV)/bin/pytest -q -p no:cacheprovider $(PYTEST_ARGS)
+		UBSAN_OPTIONS=print_stacktrace=1 TEST_PROFILE=sanitize \
+		$(SANITIZE_VENV)/bin/pytest -q -p no:cacheprovider $(PYTEST_ARGS)
 
 bench: install
 	$(PIP) $(BENCH_DEPS)

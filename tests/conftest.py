@@ -12,4 +12,14 @@ settings.register_profile(
     print_blob=True,
     suppress_health_check=[HealthCheck.too_slow],
 )
-settings.load_profile("ci" if os.environ.get("CI") else "dev")
+# `make sanitize` selects this one: a few random examples, drawn at edge lengths (forms.py),
+# beside the deterministic edge tables, which run in full.
+settings.register_profile(
+    "sanitize",
+    max_examples=8,
+    deadline=None,
+    derandomize=bool(os.environ.get("CI")),
+    print_blob=True,
+    suppress_health_check=[HealthCheck.too_slow],
+)
+settings.load_profile(os.environ.get("TEST_PROFILE") or ("ci" if os.environ.get("CI") else "dev"))

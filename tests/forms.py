@@ -2,16 +2,33 @@
 
 from hypothesis import strategies as st
 
+from helpers import edge_or_any
+
 # Lengths that straddle the 64-bit word boundaries of the bit-parallel kernels.
 BOUNDARY_LENGTHS = [0, 1, 2, 5, 31, 63, 64, 65, 127, 128, 129]
 
 
 def token_lists(alphabet=4, lengths=BOUNDARY_LENGTHS, max_random=140):
     """Lists of small ints (an alphabet of `alphabet` symbols), of boundary or random length."""
-    length = st.one_of(st.sampled_from(lengths), st.integers(0, max_random))
-    return length.flatmap(
-        lambda n: st.lists(st.integers(0, alphabet - 1), min_size=n, max_size=n)
-    )
+    return edge_or_any(lengths, 0, max_random).flatmap(lambda n: tokens_of_length(n, alphabet))
+
+
+def tokens_of_length(n, alphabet=4):
+    """n tokens drawn at once as bytes (each shrinks to 0) rather than one integer at a time."""
+    assert alphabet <= 256
+    return st.binary(min_size=n, max_size=n).map(lambda bs: [b % alphabet for b in bs])
+
+
+@st.composite
+def similar_pairs(draw, query_lengths, target_lengths, alphabet, changed=0.2):
+    """A query and a target of the drawn lengths that copies the query but for about `changed`
+    of its tokens (and past the query's end), all drawn in bulk so that failures shrink."""
+    n, m = draw(query_lengths), draw(target_lengths)
+    query = draw(tokens_of_length(n, alphabet))
+    noise = draw(st.binary(min_size=m, max_size=m))
+    keep = 256 * changed
+    target = [query[j] if j < n and b >= keep else b % alphabet for j, b in enumerate(noise)]
+    return query, target
 
 
 def as_bytes(tokens):

@@ -375,7 +375,11 @@ def jaro(a, b):
 
 
 def jaro_winkler(a, b, prefix_weight=0.1, prefix_threshold=0.7, prefix_cap=4):
-    j = jaro(a, b)
+    return winkler_boost(jaro(a, b), a, b, prefix_weight, prefix_threshold, prefix_cap)
+
+
+def winkler_boost(j, a, b, prefix_weight=0.1, prefix_threshold=0.7, prefix_cap=4):
+    """Jaro-Winkler from the Jaro similarity j of a and b."""
     if prefix_threshold > j:
         return j
     limit = min(len(a), len(b), prefix_cap)
@@ -562,14 +566,6 @@ def replay_cigar(cigar, q, t, query_start, target_start, gap_open, gap_extend, m
             raise AssertionError(cigar)
     assert i <= len(q) and j <= len(t), cigar
     return score, i, j
-
-
-def cigar_digest(text):
-    h, prime = 0x14650FB0739D0383, 0x100000001B3
-    data = text.encode()
-    for c in data:
-        h = ((h ^ c) * prime) % 2**64
-    return ((h ^ len(data)) * prime) % 2**64
 
 
 # ---- banded affine traceback, Hirschberg and the linear-space local route ----

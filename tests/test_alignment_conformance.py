@@ -7,6 +7,7 @@ from hypothesis import strategies as st
 
 import reference
 from forms import token_lists
+from helpers import Logged
 from quendal_seqs import _generic as m
 from test_paths import row
 
@@ -60,21 +61,6 @@ def test_mixed_side_forms(forms, q, tg, scores, local):
 
 
 # --- order of conversions and reads -------------------------------------------------------
-
-class Logged:
-    """An argument that logs when it is converted (int) or read (iterated)."""
-
-    def __init__(self, log, name, value):
-        self.log, self.name, self.value = log, name, value
-
-    def __index__(self):
-        self.log.append(self.name)
-        return self.value
-
-    def __iter__(self):
-        self.log.append(self.name)
-        return iter(self.value)
-
 
 SCORE_ORDER = ["match", "mismatch", "gap", "width", "open", "extend"]
 PAIR = ["query", "target"]

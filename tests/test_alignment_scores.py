@@ -8,21 +8,11 @@ from hypothesis import strategies as st
 import reference as ref
 from forms import BOUNDARY_LENGTHS, FORMS, OBJECTS, token_lists
 from test_batch_calls import ClearsOnHash
+from helpers import WIDTHS, Logged, allowed_widths, gap_kwargs
+from messages import BAD_CAST, BOUND, BYTES_STR, NARROW, TARGETS
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 
-WIDTHS = (8, 16, 32, 64)
-BAD_CAST = "std::bad_cast"
-NARROW = "width cannot be narrower than the automatically selected kernel width"
-BYTES_STR = "bytes and str inputs cannot be aligned directly against each other"
-TARGETS = "targets must be a sequence of target sequences"
-BOUND = "alignment score bound exceeds the 64-bit kernel capacity"
-
-
-def gap_kwargs(gap_open, gap_extend):
-    if gap_open == gap_extend:
-        return {"gap_score": gap_open}
-    return {"gap_open_score": gap_open, "gap_extend_score": gap_extend}
 
 
 def reference_score(local, a, b, match, mismatch, gap_open, gap_extend):
@@ -117,30 +107,21 @@ def test_argument_errors(kwargs, error, message):
         assert str(e.value) == message
 
 
-class Spy:
-    """An integer-like argument that records its conversion."""
-
-    def __init__(self, value):
-        self.value, self.converted = value, False
-
-    def __index__(self):
-        self.converted = True
-        return self.value
-
-
 @pytest.mark.parametrize("fn", [m.smith_waterman_score, m.needleman_wunsch_score,
                                 m.smith_waterman_scores, m.needleman_wunsch_scores])
 def test_conversion_order(fn):
     # width, then gap_open_score, then gap_extend_score; the first failure stops the call.
-    gap_open, gap_extend = Spy(-2), Spy(-1)
+    log = []
+    gap_open, gap_extend = Logged(log, "open", -2), Logged(log, "extend", -1)
     with pytest.raises(RuntimeError):
         fn("A", "A", width=1.5, gap_open_score=gap_open, gap_extend_score=gap_extend)
-    assert not gap_open.converted and not gap_extend.converted
+    assert log == []
     with pytest.raises(RuntimeError):
-        fn("A", "A", width=Spy(0), gap_open_score=1.5, gap_extend_score=gap_extend)
-    assert not gap_extend.converted
-    fn("A", "A", width=Spy(0), gap_open_score=gap_open, gap_extend_score=gap_extend)
-    assert gap_open.converted and gap_extend.converted
+        fn("A", "A", width=Logged(log, "width", 0), gap_open_score=1.5, gap_extend_score=gap_extend)
+    assert log == ["width"]
+    log.clear()
+    fn("A", "A", width=Logged(log, "width", 0), gap_open_score=gap_open, gap_extend_score=gap_extend)
+    assert log == ["width", "open", "extend"]
 
 
 def test_conversion_errors_come_before_input_errors():
@@ -199,11 +180,6 @@ def renderings(tokens, alphabet_size):
             yield name, render(tokens)
 
 
-def allowed_widths(query, target, scores):
-    kernel_width = t.preprocess(query, target, *scores, 0)[1]
-    return [w for w in WIDTHS if w >= kernel_width]
-
-
 @st.composite
 def alignment_cases(draw):
     size = draw(st.sampled_from(ALPHABET_SIZES))
@@ -223,7 +199,7 @@ def test_scores_match_the_reference(local, case):
     kwargs = dict(match_score=match, mismatch_score=mismatch, **gap_kwargs(gap_open, gap_extend))
     for (name, q), (_, tg) in zip(renderings(query, size), renderings(target, size)):
         assert fn(q, tg, **kwargs) == expected, name
-        for width in allowed_widths(q, tg, scores):
+        for width in allowed_widths(q, tg, *scores):
             assert fn(q, tg, width=width, **kwargs) == expected, (name, width)
 
 

@@ -6,18 +6,14 @@ import pytest
 from forms import FORMS, token_lists
 from hypothesis import example, given
 from hypothesis import strategies as st
-from reference import profile_affine_traceback, cigar_digest, profile_linear_traceback, parse_cigar, replay_cigar
+from reference import profile_affine_traceback, profile_linear_traceback, parse_cigar, replay_cigar
 
+from helpers import score_kwargs as kwargs_for
+from helpers import widths_for
+from messages import BAD_CAST, BAD_WIDTH, BOUND, BYTES_STR, NARROW, SYMBOLS
 from quendal_seqs import _generic as m
+from quendal_seqs import _generic_testing as t
 
-WIDTHS = (8, 16, 32, 64)
-LIMIT = {8: 127, 16: 32767, 32: 2**31 - 1, 64: 2**63 - 1}
-BAD_CAST = "std::bad_cast"
-NARROW = "width cannot be narrower than the automatically selected kernel width"
-BAD_WIDTH = "width must be None, 0, 8, 16, 32, or 64"
-BYTES_STR = "bytes and str inputs cannot be aligned directly against each other"
-SYMBOLS = "Farrar token channel supports at most 256 distinct symbols"
-BOUND = "alignment score bound exceeds the 64-bit kernel capacity"
 EMPTY_DIGEST = 0x44BD2BD473CCF799
 
 CIGAR = {True: m.smith_waterman_cigar, False: m.needleman_wunsch_cigar}
@@ -36,20 +32,6 @@ PREPARED = {
     False: m._needleman_wunsch_affine_cigar_prepared,
 }
 SCORE = {True: m.smith_waterman_score, False: m.needleman_wunsch_score}
-
-
-def kwargs_for(match, mismatch, gap_open, gap_extend):
-    kw = {"match_score": match, "mismatch_score": mismatch}
-    if gap_open == gap_extend:
-        kw["gap_score"] = gap_open
-    else:
-        kw.update(gap_open_score=gap_open, gap_extend_score=gap_extend)
-    return kw
-
-
-def widths_for(n, m_, *scores):
-    bound = (n + m_) * max(abs(s) for s in scores) if n + m_ else 0
-    return [w for w in WIDTHS if bound <= LIMIT[w]]
 
 
 def check_alignment(cigar, a, b, local, match, mismatch, gap_open, gap_extend, score):
@@ -104,13 +86,13 @@ def test_cigar_matches_references(a, b, form, scores, local):
     assert TRACE[local](q, tg, **kw) == got
     if not local:
         assert m.needleman_wunsch_trade_cigar(q, tg, **kw) == got
-    assert DIGEST[local](q, tg, **kw) == cigar_digest(got)
+    assert DIGEST[local](q, tg, **kw) == t.cigar_digest(got.encode())
     for width in widths_for(len(a), len(b), *scores):
         assert CIGAR[local](q, tg, width=width, **kw) == got
 
 
 @given(token_lists(max_random=90), token_lists(max_random=90), st.integers(1, 3), st.booleans())
-def test_positive_linear_gap_takes_the_path_route(a, b, gap, local):
+def test_positive_linear_gaps_give_an_optimal_alignment(a, b, gap, local):
     q, tg = FORMS["str"](a), FORMS["str"](b)
     got = CIGAR[local](q, tg, gap_score=gap)
     check_alignment(got, a, b, local, 2, -1, gap, gap, SCORE[local](q, tg, gap_score=gap))
@@ -224,6 +206,16 @@ def test_prepared_with_equal_gaps_uses_the_affine_recurrence():
     got = m._needleman_wunsch_affine_cigar_prepared(prepared)
     a, b = list(q), list(tg)
     check_alignment(got, a, b, False, 2, -1, -2, -2, m.needleman_wunsch_score(q, tg, gap_score=-2))
+    # Where the two gap models' tie rules part, the text is the affine one.
+    q, tg = "BBBB", "BBBBABAB"
+    affine = profile_affine_traceback(list(q), list(tg), 2, -1, -2, -2, False)[0]
+    assert affine != profile_linear_traceback(list(q), list(tg), 2, -1, -2, False)[0]
+    for kind in ("needleman_wunsch", "smith_waterman"):
+        prepared = getattr(m, f"_prepare_{kind}_affine_cigar")(q, tg, gap_score=-2)
+        want = profile_affine_traceback(list(q), list(tg), 2, -1, -2, -2, kind == "smith_waterman")[0]
+        assert getattr(m, f"_{kind}_affine_cigar_prepared")(prepared) == want
+        assert getattr(m, f"_{kind}_affine_checkpointed_cigar")(q, tg, gap_score=-2) == want
+    assert m.needleman_wunsch_cigar(q, tg, gap_score=-2) != affine
 
 
 def test_prepared_record_outlives_its_inputs():

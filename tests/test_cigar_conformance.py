@@ -16,6 +16,7 @@ from reference import (
 from test_cigar import ALL_PAIR_FUNCTIONS, CIGAR, PREPARE, PREPARED, kwargs_for, widths_for
 from test_cigar_kernels import related_pair
 
+from helpers import Logged as Recorded
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 
@@ -82,19 +83,6 @@ def test_trade_cigar_text(pair, form, match, mismatch, gap):
         expected = profile_linear_traceback(a, b, match, mismatch, gap, True)[0]
     kw = {"match_score": match, "mismatch_score": mismatch, "gap_score": gap}
     assert m.smith_waterman_trade_cigar(q, tg, **kw) == expected
-
-
-class Recorded:
-    """An integer argument that records when it is converted."""
-
-    def __init__(self, log, name, value):
-        self.log, self.name, self.value = log, name, value
-
-    def __index__(self):
-        self.log.append(self.name)
-        return self.value
-
-    __int__ = __index__
 
 
 @pytest.mark.parametrize("fn", ALL_PAIR_FUNCTIONS, ids=lambda f: f.__name__)

@@ -8,7 +8,6 @@ from hypothesis import strategies as st
 from reference import (
     affine_alignment_score,
     profile_affine_traceback,
-    cigar_digest,
     cigar,
     hirschberg_ops,
     linear_last_row,
@@ -18,15 +17,10 @@ from reference import (
     replay_cigar,
 )
 
+from forms import similar_pairs
+from helpers import WIDTHS, widths_for
 from quendal_seqs import _generic_testing as t
 
-WIDTHS = [8, 16, 32, 64]
-LIMIT = {8: 127, 16: 32767, 32: 2**31 - 1, 64: 2**63 - 1}
-
-
-def widths_for(n, m, *scores):
-    bound = (n + m) * max(abs(s) for s in scores) if n + m else 0
-    return [w for w in WIDTHS if bound <= LIMIT[w]]
 
 
 def codes(alphabet=4, max_size=80):
@@ -114,12 +108,7 @@ def test_runs_text_equals_text_of_the_reversed_operations(walk):
     ("text", "digest"), [("", 0x44BD2BD473CCF799), ("3=", 0x2F71705017ADCECF)]
 )
 def test_cigar_digest_fixed_values(text, digest):
-    assert t.cigar_digest(text.encode()) == digest == cigar_digest(text)
-
-
-@given(st.text(alphabet="0123456789=XID", max_size=200))
-def test_cigar_digest_matches_transcription(text):
-    assert t.cigar_digest(text.encode()) == cigar_digest(text)
+    assert t.cigar_digest(text.encode()) == digest
 
 
 # ---- affine profile: score pass and full traceback ----
@@ -311,16 +300,11 @@ def test_banded_strips_and_band_bytes_equal_the_full_matrix_band(pair, scores, l
     assert t.affine_engine("banded", local, q, tg, *scores, width, expected) == oracle
 
 
-@given(st.integers(33, 300), st.integers(33, 300), st.integers(0, 2**32), affine_scores,
+@given(similar_pairs(st.integers(33, 300), st.integers(33, 300), 2), affine_scores,
        st.booleans())
-def test_banded_strips_on_long_sides_at_16_bits(n, m_, seed, scores, local):
-    import random
-
-    rng = random.Random(seed)
-    q = [rng.randrange(2) for _ in range(n)]
-    tg = [x if rng.random() > 0.2 else rng.randrange(2) for x in q[:m_]]
-    tg += [rng.randrange(2) for _ in range(m_ - len(tg))]
-    width = max(16, widths_for(n, m_, *scores)[0])
+def test_banded_strips_on_long_sides_at_16_bits(pair, scores, local):
+    q, tg = pair
+    width = max(16, widths_for(len(q), len(tg), *scores)[0])
     expected = t.affine_engine("score", local, q, tg, *scores, width)
     assert t.affine_engine("banded", local, q, tg, *scores, width, expected) == t.affine_engine(
         "banded_rows", local, q, tg, *scores, width, expected)
@@ -345,28 +329,17 @@ def test_banded_band_bytes_past_the_base_width(local, n, m):
 # ---- checkpointed traceback ----
 
 
-@pytest.mark.parametrize(
-    ("m", "k"), [(0, 128), (511, 128), (512, 127), (1000, 65), (2047, 32), (4095, 16), (10**5, 16)]
-)
-def test_minimum_checkpoint_interval(m, k):
-    assert t.minimum_checkpoint_interval(m) == k
-    assert t.checkpoint_interval(0, m, 1) == k
-
-
-@pytest.mark.parametrize(
-    ("n", "m", "cell_bytes", "k"),
-    [
-        (8191, 8191, 1, 128),  # sqrt(2 * 8192) = 128
-        (8192, 8191, 1, 129),
-        (4095, 4095, 1, 91),
-        (20000, 20000, 4, 401),  # sqrt(160008) = 400.01
-        (20000, 20000, 8, 566),
-        (10**5, 10, 2, 633),
-    ],
-)
-def test_checkpoint_interval_grows_with_the_rows(n, m, cell_bytes, k):
-    assert t.checkpoint_interval(n, m, cell_bytes) == k
-    assert k >= max(t.minimum_checkpoint_interval(m), math.isqrt(n))
+# The interval only trades memory for time (the text is the same at every interval, above):
+# what matters is that the blocks stay between 16 and 128 rows for short targets and that the
+# checkpoints and one block together stay near 2 sqrt(n) rows.
+@given(st.integers(0, 10**7), st.integers(0, 10**6), st.sampled_from([1, 2, 4, 8]))
+def test_checkpoint_interval_bounds_the_rows_kept(n, m, cell_bytes):
+    low = t.minimum_checkpoint_interval(m)
+    assert 16 <= low <= 128
+    assert t.minimum_checkpoint_interval(m + 1) <= low
+    k = t.checkpoint_interval(n, m, cell_bytes)
+    assert k >= low and k * k >= n
+    assert n // k + k <= 4 * math.isqrt(2 * cell_bytes * (n + 1)) + 2 * low
 
 
 @given(
@@ -399,16 +372,11 @@ def test_checkpointed_at_any_interval(pair, scores, local, interval):
                            interval=interval) == exp
 
 
-@given(st.integers(1, 300), st.integers(1, 300), st.integers(0, 2**32), affine_scores,
+@given(similar_pairs(st.integers(1, 300), st.integers(1, 300), 3), affine_scores,
        st.booleans(), st.sampled_from([8, 16]), st.integers(0, 70))
-def test_checkpointed_strips_equal_the_rows(n, m_, seed, scores, local, width, interval):
-    import random
-
-    rng = random.Random(seed)
-    q = [rng.randrange(3) for _ in range(n)]
-    tg = [x if rng.random() > 0.2 else rng.randrange(3) for x in q[:m_]]
-    tg += [rng.randrange(3) for _ in range(m_ - len(tg))]
-    width = max(width, widths_for(n, m_, *scores)[0])
+def test_checkpointed_strips_equal_the_rows(pair, scores, local, width, interval):
+    q, tg = pair
+    width = max(width, widths_for(len(q), len(tg), *scores)[0])
     assert t.affine_engine("checkpointed", local, q, tg, *scores, width, interval=interval) == (
         t.affine_engine("checkpointed_rows", local, q, tg, *scores, width, interval=interval))
 

@@ -6,28 +6,23 @@ from hypothesis import strategies as st
 
 import reference
 from edit_forms import ALL_FORMS, FORMS, WIDTHS, token_lists
+from forms import tokens_of_length
+from edges import WORD_EDGES
+from helpers import edge_or_any, examples
+from scorers import ALL, SCORERS
 from test_batch_calls import ClearsOnEq, ClearsOnHash
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 
-# (batch, single pair, dtype, needs equal lengths, query read through len())
-BATCHES = {
-    "damerau_levenshtein_scores": (m.damerau_levenshtein_score, "int64", False, False),
-    "damerau_levenshtein_normalized_scores": (m.damerau_levenshtein_normalized_score, "float64", False, False),
-    "hamming_scores": (m.hamming_score, "int64", True, False),
-    "hamming_normalized_scores": (m.hamming_normalized_score, "float64", True, True),
-    "indel_scores": (m.indel_score, "int64", False, False),
-    "indel_normalized_scores": (m.indel_normalized_score, "float64", False, True),
-    "true_damerau_levenshtein_scores": (m.true_damerau_levenshtein_score, "int64", False, False),
-    "true_damerau_levenshtein_normalized_scores": (
-        m.true_damerau_levenshtein_normalized_score, "float64", False, True),
-    "jaro_similarities": (m.jaro_similarity, "float64", False, False),
-    "jaro_winkler_similarities": (m.jaro_winkler_similarity, "float64", False, False),
-}
+BATCHES = {s.batch.__name__: s for s in ALL}
 
 
 def batch_of(name):
-    return getattr(m, name)
+    return BATCHES[name].batch
+
+
+def dtype_of(scorer):
+    return "float64" if scorer.higher_is_better else "int64"
 
 
 @st.composite
@@ -44,21 +39,22 @@ def query_and_targets(draw, equal_lengths):
     return query_form(query), [draw(st.sampled_from(target_forms))(t) for t in targets]
 
 
-@pytest.mark.parametrize("name", BATCHES)
 @given(data=st.data())
-def test_batch_equals_single_pair_item_by_item(name, data):
-    single, dtype, equal_lengths, _ = BATCHES[name]
-    query, targets = data.draw(query_and_targets(equal_lengths))
-    got = batch_of(name)(query, targets)
-    assert got.dtype == dtype and got.ndim == 1
-    assert list(got) == [single(query, target) for target in targets]
+def test_batch_equals_single_pair_item_by_item(data):
+    """One draw of a query and targets, every scorer's batch; equal lengths for Hamming."""
+    mixed = data.draw(query_and_targets(False))
+    equal = data.draw(query_and_targets(True))
+    for name, scorer in BATCHES.items():
+        query, targets = equal if scorer.equal_lengths else mixed
+        got = scorer.batch(query, targets)
+        assert got.dtype == dtype_of(scorer) and got.ndim == 1, name
+        assert list(got) == [scorer.score(query, target) for target in targets], name
 
 
 @pytest.mark.parametrize("name", BATCHES)
 def test_empty_and_refused_targets(name):
-    _, dtype, _, _ = BATCHES[name]
     empty = batch_of(name)("abc", [])
-    assert empty.dtype == dtype and empty.shape == (0,)
+    assert empty.dtype == dtype_of(BATCHES[name]) and empty.shape == (0,)
     with pytest.raises(TypeError) as e:
         batch_of(name)("abc", 5)
     assert str(e.value) == "targets must be a sequence of target sequences"
@@ -66,11 +62,11 @@ def test_empty_and_refused_targets(name):
 
 @pytest.mark.parametrize("name", BATCHES)
 def test_one_shot_query_and_targets(name):
-    single, _, _, takes_len = BATCHES[name]
+    single = BATCHES[name].score
     targets = ["abd", "bca", ["a", "b", "c"], "abc"]
     expected = [single("abc", t) for t in targets]
     assert list(batch_of(name)("abc", iter(targets))) == expected
-    if takes_len:
+    if BATCHES[name].reads_query_length:
         with pytest.raises(TypeError) as e:
             batch_of(name)(iter("abc"), targets)
         assert str(e.value) == "object of type 'str_ascii_iterator' has no len()"
@@ -89,7 +85,7 @@ def test_first_raising_target_ends_the_call(name):
 @pytest.mark.parametrize("item", [ClearsOnHash, ClearsOnEq])
 @pytest.mark.parametrize("name", BATCHES)
 def test_targets_emptied_while_scoring(name, item):
-    single = BATCHES[name][0]
+    single = BATCHES[name].score
     targets = []
     # two distinct items of equal hash, so that the dictionary compares them
     targets.extend([[item(targets), item(targets), "c"], ["a", "b", "c"], "abd", "xyz"])
@@ -103,12 +99,8 @@ def test_targets_emptied_while_scoring(name, item):
 
 # ---- past one 64-bit word: every form and width against the kept former kernels ----
 
-WORD_EDGES = [63, 64, 65, 127, 128, 129, 191, 192, 193]
-
-
 def edge_lists(alphabet):
-    length = st.one_of(st.sampled_from(WORD_EDGES), st.integers(0, 200))
-    return length.flatmap(lambda n: st.lists(st.integers(0, alphabet - 1), min_size=n, max_size=n))
+    return edge_or_any(WORD_EDGES, 0, 200).flatmap(lambda n: tokens_of_length(n, alphabet))
 
 
 def former_jaro(a, b):
@@ -127,18 +119,13 @@ def former_jaro_winkler(a, b):  # the default parameters
     return j + ((prefix * 0.1) * (1 - j))
 
 
-# (single pair, batch, top-k, extract id, higher is better, former kernel on token lists)
-LONG_SCORERS = {
-    "jaro": (m.jaro_similarity, m.jaro_similarities, m.jaro_top_k, 6, True, former_jaro),
-    "jaro_winkler": (m.jaro_winkler_similarity, m.jaro_winkler_similarities,
-                     m.jaro_winkler_top_k, 7, True, former_jaro_winkler),
-    "true_damerau_levenshtein": (m.true_damerau_levenshtein_score,
-                                 m.true_damerau_levenshtein_scores,
-                                 m.true_damerau_levenshtein_top_k, 10, False, former_true_damerau),
-    "true_damerau_levenshtein_normalized": (
-        m.true_damerau_levenshtein_normalized_score, m.true_damerau_levenshtein_normalized_scores,
-        m.true_damerau_levenshtein_normalized_top_k, 11, True,
-        lambda a, b: reference.normalized_distance(former_true_damerau(a, b), max(len(a), len(b)))),
+# The kernels of the testing module these scorers replaced, on token lists, by scorer name.
+FORMER = {
+    "jaro": former_jaro,
+    "jaro_winkler": former_jaro_winkler,
+    "true_damerau_levenshtein": former_true_damerau,
+    "true_damerau_levenshtein_normalized": lambda a, b: reference.normalized_distance(
+        former_true_damerau(a, b), max(len(a), len(b))),
 }
 
 
@@ -155,26 +142,25 @@ def long_query_and_targets(draw):
     return query, targets
 
 
-@pytest.mark.parametrize("form", ALL_FORMS)
-@pytest.mark.parametrize("name", LONG_SCORERS)
-@settings(max_examples=25, deadline=None)
+@settings(max_examples=examples(25), deadline=None)
 @given(data=st.data())
-def test_long_inputs_match_the_former_kernels(name, form, data):
-    single, batch, top_k, scorer, higher, former = LONG_SCORERS[name]
-    fq, ft = ALL_FORMS[form]
+def test_long_inputs_match_the_former_kernels(data):
     query, targets = data.draw(long_query_and_targets())
-    expected = [former(query, x) for x in targets]
-    q, ts = fq(query), [ft(x) for x in targets]
-    assert [single(q, x) for x in ts] == expected
-    assert batch(q, ts).tolist() == expected
-    k = data.draw(st.integers(0, len(ts) + 1))
-    select = t.top_k_double if higher else t.top_k_int64
-    ranked = select(ts, expected, k, higher)
-    assert top_k(q, ts, k=k) == ranked
-    assert m.extract(q, ts, scorer=scorer, k=k) == ranked
+    k = data.draw(st.integers(0, len(targets) + 1))
+    for name, former in FORMER.items():
+        scorer = SCORERS[name]
+        expected = [former(query, x) for x in targets]
+        select = t.top_k_double if scorer.higher_is_better else t.top_k_int64
+        for form, (fq, ft) in ALL_FORMS.items():
+            q, ts = fq(query), [ft(x) for x in targets]
+            assert [scorer.score(q, x) for x in ts] == expected, (name, form)
+            assert scorer.batch(q, ts).tolist() == expected, (name, form)
+            ranked = select(ts, expected, k, scorer.higher_is_better)
+            assert scorer.top_k(q, ts, k=k) == ranked, (name, form)
+            assert m.extract(q, ts, scorer=scorer.extract_id, k=k) == ranked, (name, form)
 
 
-@settings(max_examples=40, deadline=None)
+@settings(max_examples=examples(40), deadline=None)
 @given(data=st.data())
 def test_long_kernels_agree_at_every_width(data):
     query, targets = data.draw(long_query_and_targets())

@@ -1,46 +1,36 @@
 """Indel, restricted Damerau-Levenshtein and Levenshtein past one 64-bit word: the multi-word
-kernels and the Levenshtein band against the kernels they replaced (kept in the testing module),
-in every input form and token width, single pair, batch, normalized and top-k."""
+kernels against the row kernels they replaced (kept in the testing module) and Levenshtein,
+band included, against the NumPy rows, in every input form and token width, single pair, batch,
+normalized and top-k."""
 
 import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
 import reference
+import row_reference
+from edges import WORD_EDGES
+from helpers import edge_or_any, examples
+from scorers import SCORERS
 from edit_forms import ALL_FORMS, FORMS, WIDTHS
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 
-WORD_EDGES = [63, 64, 65, 127, 128, 129, 191, 192, 193]
-
-
-def old_levenshtein(a, b, cutoff=-1):
-    if not a or not b:
-        return len(a) + len(b)
-    return t.levenshtein_multiword(a, b, 64, cutoff)
+def multiword_levenshtein(a, b):
+    """The multi-word kernel the band replaced past 8 words, at every length."""
+    return t.levenshtein_multiword(a, b, 64) if a and b else len(a) + len(b)
 
 
 def rows(kernel):
     return lambda a, b: kernel(a, b, 64) if a and b else len(a) + len(b)
 
 
-def by_longest(d, a, b):
-    return reference.normalized_distance(d, max(len(a), len(b)))
-
-
-def by_total(d, a, b):
-    return 1.0 if not a and not b else 1.0 - d / (len(a) + len(b))
-
-
-# name: (score, normalized, batch, normalized batch, old kernel, normalization, extract ids)
-SCORERS = {
-    "indel": (m.indel_score, m.indel_normalized_score, m.indel_scores,
-              m.indel_normalized_scores, rows(t.indel_distance_rows), by_total, (8, 9)),
-    "osa": (m.damerau_levenshtein_score, m.damerau_levenshtein_normalized_score,
-            m.damerau_levenshtein_scores, m.damerau_levenshtein_normalized_scores,
-            rows(t.damerau_levenshtein_distance_rows), by_longest, (2, 3)),
-    "levenshtein": (m.levenshtein_score, m.levenshtein_normalized_score, m.levenshtein_scores,
-                    m.levenshtein_normalized_scores, old_levenshtein, by_longest, (0, 1)),
+# The independent oracle of each distance here, by scorer name (scorers.py): the row kernels
+# the bit-parallel ones replaced, and the NumPy rows for Levenshtein.
+ORACLES = {
+    "indel": rows(t.indel_distance_rows),
+    "damerau_levenshtein": rows(t.damerau_levenshtein_distance_rows),
+    "levenshtein": row_reference.levenshtein,
 }
 
 
@@ -68,102 +58,100 @@ def long_pairs(draw, lengths=WORD_EDGES, max_random=200, max_edits=12):
     """A query past one word and a target that is either independent or a few edits away."""
     alphabet = draw(st.sampled_from([2, 4, 8]))
     tokens = st.integers(0, alphabet - 1)
-    n = draw(st.one_of(st.sampled_from(lengths), st.integers(lengths[0], max_random)))
+    n = draw(edge_or_any(lengths, lengths[0], max_random))
     a = draw(st.lists(tokens, min_size=n, max_size=n))
     if draw(st.booleans()):
-        k = draw(st.one_of(st.sampled_from([0, *lengths]), st.integers(0, max_random)))
+        k = draw(edge_or_any([0, *lengths], 0, max_random))
         return a, draw(st.lists(tokens, min_size=k, max_size=k))
     return a, edited(draw, a, alphabet, max_edits)
 
 
-@pytest.mark.parametrize("form", ALL_FORMS)
-@pytest.mark.parametrize("scorer", SCORERS)
-@settings(max_examples=30)
+@settings(max_examples=examples(30))
 @given(pair=long_pairs())
-def test_single_pairs_in_every_form(scorer, form, pair):
-    score, normalized, _, _, old, normalize, _ = SCORERS[scorer]
+def test_single_pairs_in_every_form(pair):
     a, b = pair
-    fq, ft = ALL_FORMS[form]
-    d = old(a, b)
-    assert score(fq(a), ft(b)) == d
-    assert score(ft(b), fq(a)) == d  # every one of these distances is symmetric
-    assert normalized(fq(a), ft(b)) == normalize(d, a, b)
+    for name, oracle in ORACLES.items():
+        d = oracle(a, b)
+        distance, similarity = SCORERS[name], SCORERS[f"{name}_normalized"]
+        for form, (fq, ft) in ALL_FORMS.items():
+            assert distance.score(fq(a), ft(b)) == d, (name, form)
+            assert distance.score(ft(b), fq(a)) == d, (name, form)  # all of them are symmetric
+            assert similarity.score(fq(a), ft(b)) == similarity.normalize(d, a, b), (name, form)
 
 
-@pytest.mark.parametrize("scorer", ["indel", "osa"])
-@settings(max_examples=40)
+@settings(max_examples=examples(40))
 @given(pair=long_pairs())
-def test_kernels_at_every_width(scorer, pair):
+def test_kernels_at_every_width(pair):
     a, b = pair
-    d = SCORERS[scorer][4](a, b)
-    name = {"indel": "indel_distance", "osa": "damerau_levenshtein_distance"}[scorer]
-    for width in WIDTHS:
-        assert getattr(t, name)(a, b, width) == d
+    for name, kernel in [("indel", t.indel_distance),
+                         ("damerau_levenshtein", t.damerau_levenshtein_distance)]:
+        d = ORACLES[name](a, b)
+        for width in WIDTHS:
+            assert kernel(a, b, width) == d, (name, width)
 
 
-@settings(max_examples=40)
+@settings(max_examples=examples(40))
 @given(pair=long_pairs(), cutoff=st.integers(-1, 220))
 def test_levenshtein_kernel_at_every_width_and_cutoff(pair, cutoff):
     a, b = pair
-    d = old_levenshtein(a, b)
+    d = row_reference.levenshtein(a, b)
     want = d if cutoff < 0 or not a or not b else min(d, cutoff + 1)
     for width in WIDTHS:
         assert t.levenshtein_distance(a, b, width, cutoff) == want
 
 
-@settings(max_examples=10)
+@settings(max_examples=examples(10))
 @given(pair=long_pairs(lengths=[63, 64, 65, 127, 128, 129], max_random=130))
 def test_old_kernels_agree_with_the_reference(pair):
     a, b = pair
     assert rows(t.indel_distance_rows)(a, b) == reference.indel(a, b)
     assert rows(t.damerau_levenshtein_distance_rows)(a, b) == reference.osa(a, b)
-    assert old_levenshtein(a, b) == reference.levenshtein(a, b)
+    assert multiword_levenshtein(a, b) == reference.levenshtein(a, b)
 
 
-@settings(max_examples=30)
+@settings(max_examples=examples(30))
 @given(a=st.binary(min_size=1, max_size=64), b=st.binary(max_size=70))
 def test_one_word_byte_kernels_agree_with_the_reference(a, b):
     assert t.indel_distance_bytes_word(a, b) == reference.indel(a, b)
     assert t.damerau_levenshtein_distance_bytes_word(a, b) == reference.osa(a, b)
 
 
-@pytest.mark.parametrize("form", FORMS)
-@pytest.mark.parametrize("scorer", SCORERS)
-@settings(max_examples=15)
+@settings(max_examples=examples(15))
 @given(data=st.data())
-def test_batch_normalized_and_top_k(scorer, form, data):
-    _, _, batch, normalized_batch, old, normalize, (distance_id, similarity_id) = SCORERS[scorer]
+def test_batch_normalized_and_top_k(data):
     a, first = data.draw(long_pairs())
     others = [data.draw(long_pairs())[1] for _ in range(data.draw(st.integers(0, 4)))]
-    render = FORMS[form]
-    query, targets = render(a), [render(b) for b in [first, *others]]
-    distances = [old(a, b) for b in [first, *others]]
-    similarities = [normalize(d, a, b) for d, b in zip(distances, [first, *others])]
-    assert batch(query, targets).tolist() == distances
-    assert normalized_batch(query, targets).tolist() == similarities
     k = data.draw(st.integers(0, 6))
-    assert m.extract(query, targets, scorer=distance_id, k=k) == t.top_k_int64(
-        targets, distances, k, False)
-    assert m.extract(query, targets, scorer=similarity_id, k=k) == t.top_k_double(
-        targets, similarities, k, True)
+    for name, oracle in ORACLES.items():
+        distance, similarity = SCORERS[name], SCORERS[f"{name}_normalized"]
+        distances = [oracle(a, b) for b in [first, *others]]
+        similarities = [similarity.normalize(d, a, b) for d, b in zip(distances, [first, *others])]
+        for form, render in FORMS.items():
+            query, targets = render(a), [render(b) for b in [first, *others]]
+            assert distance.batch(query, targets).tolist() == distances, (name, form)
+            assert similarity.batch(query, targets).tolist() == similarities, (name, form)
+            assert m.extract(query, targets, scorer=distance.extract_id, k=k) == t.top_k_int64(
+                targets, distances, k, False)
+            assert m.extract(query, targets, scorer=similarity.extract_id, k=k) == (
+                t.top_k_double(targets, similarities, k, True))
 
 
 # Past 8 words Levenshtein runs in a band: long similar pairs, and one run at a given bound.
 @pytest.mark.parametrize("form", ["bytes", "ucs2", "objects"])
-@settings(max_examples=12)
+@settings(max_examples=examples(12))
 @given(pair=long_pairs(lengths=[511, 512, 513, 575, 577, 640, 641], max_random=900,
                        max_edits=60),
        cutoff=st.one_of(st.none(), st.integers(0, 80)))
 def test_levenshtein_long_pairs_with_cutoff(form, pair, cutoff):
     a, b = pair
     render = FORMS[form]
-    d = old_levenshtein(a, b)
+    d = row_reference.levenshtein(a, b)
     want = d if cutoff is None or not b else min(d, cutoff + 1)
     assert m.levenshtein_score(render(a), render(b), cutoff) == want
     assert m.levenshtein_scores(render(a), [render(b), render(a)], cutoff).tolist() == [want, 0]
 
 
-@settings(max_examples=60)
+@settings(max_examples=examples(60))
 @given(pair=long_pairs(lengths=[65, 128, 129, 192, 193, 300], max_random=400, max_edits=40),
        k=st.integers(0, 300))
 def test_one_band_run(pair, k):
@@ -171,6 +159,6 @@ def test_one_band_run(pair, k):
     a, b = pair
     if not b:
         return
-    d = old_levenshtein(a, b)
+    d = row_reference.levenshtein(a, b)
     got = t.levenshtein_banded(a, b, 16, k)
     assert got == d if d <= k else got > k and got >= d

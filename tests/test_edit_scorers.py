@@ -4,38 +4,22 @@ and the kernels at every token width."""
 import pytest
 from hypothesis import given
 
-import reference
 from edit_forms import ALL_FORMS, WIDTHS, token_lists
+from scorers import ALL, SCORERS
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 
 
-def by_longest(d, a, b):
-    return reference.normalized_distance(d, max(len(a), len(b)))
-
-
-def by_total(d, a, b):
-    return 1.0 if not a and not b else 1.0 - d / (len(a) + len(b))
-
-
-# name: (single pair, normalized single pair, reference, its normalization,
-#        testing kernels as (kernel, needs both sides non-empty))
-SCORERS = {
-    "damerau_levenshtein": (m.damerau_levenshtein_score, m.damerau_levenshtein_normalized_score,
-                            reference.osa, by_longest,
-                            [(t.damerau_levenshtein_distance, False),
-                             (t.damerau_levenshtein_distance_rows, True)]),
-    "indel": (m.indel_score, m.indel_normalized_score, reference.indel, by_total,
-              [(t.indel_distance, False), (t.indel_distance_rows, True)]),
-    "true_damerau_levenshtein": (m.true_damerau_levenshtein_score,
-                                 m.true_damerau_levenshtein_normalized_score,
-                                 reference.true_damerau_levenshtein, by_longest,
-                                 [(t.true_damerau_levenshtein_distance, False),
-                                  (t.true_damerau_levenshtein_matrix, False)]),
-    "jaro": (m.jaro_similarity, None, reference.jaro, None,
-             [(t.jaro_similarity, False), (t.jaro_similarity_flags, True),
-              (t.jaro_similarity_multiword, True)]),
-    "jaro_winkler": (m.jaro_winkler_similarity, None, reference.jaro_winkler, None, []),
+# Kernels of the testing module at an explicit token width, as (kernel, needs both sides
+# non-empty), by scorer name.
+KERNELS = {
+    "damerau_levenshtein": [(t.damerau_levenshtein_distance, False),
+                            (t.damerau_levenshtein_distance_rows, True)],
+    "indel": [(t.indel_distance, False), (t.indel_distance_rows, True)],
+    "true_damerau_levenshtein": [(t.true_damerau_levenshtein_distance, False),
+                                 (t.true_damerau_levenshtein_matrix, False)],
+    "jaro": [(t.jaro_similarity, False), (t.jaro_similarity_flags, True),
+             (t.jaro_similarity_multiword, True)],
 }
 
 CASES = [
@@ -93,25 +77,23 @@ def test_fixed_cases(fn, query, target, expected):
     assert fn(query, target) == expected
 
 
-@pytest.mark.parametrize("form", ALL_FORMS)
-@pytest.mark.parametrize("name", SCORERS)
 @given(a=token_lists(), b=token_lists())
-def test_matches_reference_in_every_form(name, form, a, b):
-    single, normalized, ref, normalize, _ = SCORERS[name]
-    fq, ft = ALL_FORMS[form]
-    d = ref(a, b)
-    assert single(fq(a), ft(b)) == d
-    assert single(ft(b), fq(a)) == d  # symmetric
-    if normalized:
-        assert normalized(fq(a), ft(b)) == normalize(d, a, b)
+def test_matches_reference_in_every_form(a, b):
+    """One pair, every scorer and every input form."""
+    want = {s.name: s.oracle(a, b) for s in ALL if not s.equal_lengths or len(a) == len(b)}
+    for form, (fq, ft) in ALL_FORMS.items():
+        q, tg = fq(a), ft(b)
+        for name, d in want.items():
+            score = SCORERS[name].score
+            assert score(q, tg) == d, (name, form)
+            assert score(tg, q) == d, (name, form)  # symmetric
 
 
-@pytest.mark.parametrize("name", [n for n in SCORERS if SCORERS[n][4]])
 @given(a=token_lists(alphabet=3), b=token_lists(alphabet=3))
-def test_kernels_agree_at_every_width(name, a, b):
-    ref, kernels = SCORERS[name][2], SCORERS[name][4]
-    d = ref(a, b)
-    for width in WIDTHS:
-        for kernel, needs_both in kernels:
-            if a and b or not needs_both:
-                assert kernel(a, b, width) == d, kernel.__name__
+def test_kernels_agree_at_every_width(a, b):
+    for name, kernels in KERNELS.items():
+        d = SCORERS[name].oracle(a, b)
+        for width in WIDTHS:
+            for kernel, needs_both in kernels:
+                if a and b or not needs_both:
+                    assert kernel(a, b, width) == d, (kernel.__name__, width)

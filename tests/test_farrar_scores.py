@@ -3,9 +3,9 @@ from forms import FORMS, token_lists
 from hypothesis import given
 from hypothesis import strategies as st
 
+from messages import SYMBOLS as TOO_MANY
 from quendal_seqs import _generic as m
 
-TOO_MANY = "Farrar token channel supports at most 256 distinct symbols"
 LINEAR_ONLY = (
     "prepared Farrar scoring currently requires linear gaps; gap_open_score and gap_extend_score must match"
 )

@@ -4,14 +4,14 @@ from hypothesis import strategies as st
 
 import reference
 from edit_forms import ALL_FORMS, WIDTHS
-from forms import BOUNDARY_LENGTHS
+from forms import BOUNDARY_LENGTHS, tokens_of_length
+from helpers import edge_or_any
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 
 # Equal-length pairs.
-pairs = st.one_of(st.sampled_from(BOUNDARY_LENGTHS), st.integers(0, 140)).flatmap(
-    lambda n: st.tuples(*[st.lists(st.integers(0, 2), min_size=n, max_size=n)] * 2)
-)
+pairs = edge_or_any(BOUNDARY_LENGTHS, 0, 140).flatmap(
+    lambda n: st.tuples(tokens_of_length(n, 3), tokens_of_length(n, 3)))
 
 
 def pair_message(n, m_):
@@ -75,15 +75,14 @@ def test_batch_of_empty_sides():
     assert m.hamming_scores("", []).dtype == "int64"
 
 
-@pytest.mark.parametrize("form", ALL_FORMS)
 @given(pair=pairs)
-def test_matches_reference_in_every_form(form, pair):
+def test_matches_reference_in_every_form(pair):
     a, b = pair
-    fq, ft = ALL_FORMS[form]
     d = reference.hamming(a, b)
-    assert m.hamming_score(fq(a), ft(b)) == d
-    assert m.hamming_normalized_score(fq(a), ft(b)) == (1.0 - d / len(a) if a else 1.0)
-    assert list(m.hamming_scores(fq(a), [ft(b), fq(a)])) == [d, 0]
+    for form, (fq, ft) in ALL_FORMS.items():
+        assert m.hamming_score(fq(a), ft(b)) == d, form
+        assert m.hamming_normalized_score(fq(a), ft(b)) == (1.0 - d / len(a) if a else 1.0), form
+        assert list(m.hamming_scores(fq(a), [ft(b), fq(a)])) == [d, 0], form
 
 
 @given(pair=pairs)

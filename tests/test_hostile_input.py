@@ -215,7 +215,7 @@ def test_each_argument_replaced_by_hostile_values(name):
 
 
 @pytest.mark.parametrize("name", FUNCTIONS)
-@settings(max_examples=40)  # per function; the table above already tries each value in each slot
+@settings(max_examples=40)  # per function, sanitized run included; the table above tries each value in each slot
 @given(data=st.data())
 def test_several_arguments_hostile_at_once(name, data):
     fn = getattr(m, name)

@@ -6,11 +6,11 @@ from hypothesis import strategies as st
 
 import reference
 from forms import FORMS, token_lists
+from helpers import LIMIT, WIDTHS, allowed_widths
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 
-WIDTHS = (8, 16, 32, 64)
-CELL_LIMIT = {w: 2 ** (w - 1) - 1 for w in WIDTHS}
+CELL_LIMIT = LIMIT
 PATH_FUNCTIONS = {
     (True, False): m.smith_waterman_path,
     (True, True): m.smith_waterman_path_info,
@@ -64,11 +64,6 @@ def row(form_of_input, side, start, ops, gap_letter):
     if isinstance(form_of_input, str):
         return "".join("-" if x is None else x for x in items)
     return tuple(items)
-
-
-def allowed_widths(query, target, match, mismatch, gap_open, gap_extend):
-    automatic = t.preprocess(query, target, match, mismatch, gap_open, gap_extend, 0)[1]
-    return [w for w in WIDTHS if w >= automatic]
 
 
 # --- Worked examples ----------------------------------------------------------------------

@@ -1,8 +1,8 @@
 import pytest
 
+from messages import SYMBOLS as TOO_MANY
 from quendal_seqs import _generic_testing as t
 
-TOO_MANY = "Farrar token channel supports at most 256 distinct symbols"
 
 
 def channel(query, target, **kw):

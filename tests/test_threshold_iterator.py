@@ -1,10 +1,13 @@
 import gc
+import re
+import signal
 import subprocess
 import sys
 import weakref
 
 import pytest
 
+from helpers import deadline
 from quendal_seqs import _generic_testing as t
 
 FIRST, SECOND = ["q0", "q1"], ["t0", "t1", "t2"]
@@ -86,8 +89,9 @@ def test_destruction_wakes_a_producer_waiting_for_room():
     # and join it rather than hang.
     it = t.threshold_iterator(FIRST, SECOND, [result(1, 0, 0)] * 50, capacity=1)
     assert next(it) == (1.0, "q0", "t0")
-    del it  # returns only once the producer has been woken and joined
-    gc.collect()
+    with deadline(30):
+        del it  # returns only once the producer has been woken and joined
+        gc.collect()
 
 
 def test_consumer_waits_for_a_slow_producer():
@@ -138,7 +142,8 @@ def test_a_cycle_through_the_progress_object_is_collected(capacity):
     assert next(p.it) == (1.0, "q0", "t0")
     w, key = weakref.ref(p), id(p)
     del p
-    gc.collect()
+    with deadline(30):
+        gc.collect()
     assert w() is None
     assert CLOSED == [key]
     CLOSED.clear()
@@ -196,5 +201,11 @@ def test_daemon_consumer_at_interpreter_exit(tmp_path, wait):
     # Run away from the source tree, whose package would shadow the installed one.
     script = f"WAIT = {wait}" + DAEMON_AT_EXIT
     run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60, cwd=tmp_path)
-    assert run.returncode == 0, run.stderr
     assert "terminate" not in run.stderr
+    if run.returncode == -signal.SIGABRT:
+        # A build with nanobind's leak abort reports the iterator the parked thread still holds
+        # (and aborts): that instance, and no other, may be left at exit.
+        leaked = re.findall(r'leaked instance \S+ of type "([^"]+)"', run.stderr)
+        assert leaked and set(leaked) == {"quendal_seqs._generic._ThresholdIterator"}, run.stderr
+    else:
+        assert run.returncode == 0, run.stderr

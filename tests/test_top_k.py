@@ -4,57 +4,35 @@ import pytest
 from hypothesis import given
 from hypothesis import strategies as st
 
-from edit_forms import FORMS
+from edit_forms import FORMS, token_lists
+from scorers import ALL, BY_ID
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 from test_batch_calls import ClearsOnEq, ClearsOnHash
 
-# extract id: (top-k function, batch function, higher is better)
-SCORERS = {
-    0: (m.levenshtein_top_k, m.levenshtein_scores, False),
-    1: (m.levenshtein_normalized_top_k, m.levenshtein_normalized_scores, True),
-    2: (m.damerau_levenshtein_top_k, m.damerau_levenshtein_scores, False),
-    3: (m.damerau_levenshtein_normalized_top_k, m.damerau_levenshtein_normalized_scores, True),
-    4: (m.hamming_top_k, m.hamming_scores, False),
-    5: (m.hamming_normalized_top_k, m.hamming_normalized_scores, True),
-    6: (m.jaro_top_k, m.jaro_similarities, True),
-    7: (m.jaro_winkler_top_k, m.jaro_winkler_similarities, True),
-    8: (m.indel_top_k, m.indel_scores, False),
-    9: (m.indel_normalized_top_k, m.indel_normalized_scores, True),
-    10: (m.true_damerau_levenshtein_top_k, m.true_damerau_levenshtein_scores, False),
-    11: (m.true_damerau_levenshtein_normalized_top_k,
-         m.true_damerau_levenshtein_normalized_scores, True),
-}
-HAMMING = {4, 5}
+SCORERS = BY_ID
 
 
-def selection(batch, higher, query, targets, k):
-    scores = batch(query, targets).tolist()
-    select = t.top_k_double if higher else t.top_k_int64
-    return select(targets, scores, k, higher)
+def selection(scorer, query, targets, k):
+    scores = scorer.batch(query, targets).tolist()
+    select = t.top_k_double if scorer.higher_is_better else t.top_k_int64
+    return select(targets, scores, k, scorer.higher_is_better)
 
 
-@st.composite
-def ranking_inputs(draw, scorer):
-    form = FORMS[draw(st.sampled_from(sorted(FORMS)))]
-    n = draw(st.integers(0, 66))
-    query = draw(st.lists(st.integers(0, 2), min_size=n, max_size=n))
-    if scorer in HAMMING:
-        item = st.lists(st.integers(0, 2), min_size=n, max_size=n)
-    else:
-        item = st.lists(st.integers(0, 2), max_size=66)
-    targets = draw(st.lists(item, max_size=12))
-    return form(query), [form(x) for x in targets], draw(st.integers(0, 14))
-
-
-@pytest.mark.parametrize("scorer", SCORERS)
 @given(data=st.data())
-def test_top_k_and_extract_rank_the_batch_scores(scorer, data):
-    top_k, batch, higher = SCORERS[scorer]
-    query, targets, k = data.draw(ranking_inputs(scorer))
-    expected = selection(batch, higher, query, targets, k)
-    assert top_k(query, targets, k=k) == expected
-    assert m.extract(query, targets, scorer=scorer, k=k) == expected
+def test_top_k_and_extract_rank_the_batch_scores(data):
+    """One draw ranked by every scorer; Hamming's targets cut or padded to the query's length."""
+    form = FORMS[data.draw(st.sampled_from(sorted(FORMS)))]
+    query = data.draw(token_lists(alphabet=3, max_random=66))
+    targets = data.draw(st.lists(token_lists(alphabet=3, max_random=66), max_size=12))
+    k = data.draw(st.integers(0, 14))
+    n = len(query)
+    equal = [(x + [0] * n)[:n] for x in targets]
+    for scorer in ALL:
+        q, ts = form(query), [form(x) for x in (equal if scorer.equal_lengths else targets)]
+        expected = selection(scorer, q, ts, k)
+        assert scorer.top_k(q, ts, k=k) == expected, scorer.name
+        assert m.extract(q, ts, scorer=scorer.extract_id, k=k) == expected, scorer.name
 
 
 def test_levenshtein_top_k_heap_order():
@@ -66,7 +44,7 @@ def test_levenshtein_top_k_heap_order():
 
 @pytest.mark.parametrize("scorer", SCORERS)
 def test_nothing_to_rank(scorer):
-    top_k = SCORERS[scorer][0]
+    top_k = SCORERS[scorer].top_k
     assert top_k("ab", ["ab", "cd"], k=0) == []
     assert top_k("ab", []) == []
     assert m.extract("ab", [], scorer=scorer) == []
@@ -128,12 +106,12 @@ def test_hamming_errors_propagate():
 
 @pytest.mark.parametrize("scorer", SCORERS)
 def test_one_shot_targets_and_query(scorer):
-    top_k = SCORERS[scorer][0]
+    top_k = SCORERS[scorer].top_k
     targets = ["abd", "bca", "abc", "cab"]
     expected = top_k("abc", targets, k=2)
     assert top_k("abc", iter(targets), k=2) == expected
     assert m.extract("abc", (x for x in targets), scorer=scorer, k=2) == expected
-    if scorer not in {5, 9, 11}:  # the normalizations that take len(query)
+    if not SCORERS[scorer].reads_query_length:
         assert top_k(iter("abc"), targets, k=9) == top_k(list("abc"), targets, k=9)
 
 
@@ -147,7 +125,7 @@ def test_one_shot_sides_keep_their_prefix_boost():
 @pytest.mark.parametrize("item", [ClearsOnHash, ClearsOnEq])
 @pytest.mark.parametrize("scorer", SCORERS)
 def test_targets_emptied_while_ranking(scorer, item):
-    top_k, batch, _ = SCORERS[scorer]
+    top_k = SCORERS[scorer].top_k
     targets = []
     targets.extend([[item(targets), item(targets), "c"], ["a", "b", "c"], ["a", "b", "d"]])
     items = list(targets)
