@@ -15,18 +15,18 @@ from quendal_seqs import _generic as m
 
 N = 1000
 MEMORY_LENGTHS = (1000, 5000)
+LONG = 20000  # a score bound past 16 bits: 32-bit cells on both sides
 SCORE_SETS = {  # (match, mismatch, gap_open, gap_extend), gaps as scores (negative)
     "linear gaps (2, -1, -1)": (2, -1, -1, -1),
     "affine gaps (2, -1, -3, -1)": (2, -1, -3, -1),
 }
 
 
-def parasail_function(parasail, local, isa):
-    """parasail's trace function of one instruction set: the Python module binds only the
-    dispatching names, so the C entry point is called the way those bind theirs. None when the
-    library or this CPU lacks it."""
-    base = "sw_trace_striped_16" if local else "nw_trace_scan_16"
-    name = base.replace("_16", f"_{isa}_16")
+def parasail_function(parasail, local, isa, bits=16):
+    """parasail's trace function of one instruction set and cell width: the Python module binds
+    only the dispatching names, so the C entry point is called the way those bind theirs. None
+    when the library or this CPU lacks it."""
+    name = f"sw_trace_striped_{isa}_{bits}" if local else f"nw_trace_scan_{isa}_{bits}"
     entry = getattr(parasail._lib, f"parasail_{name}", None)
     if entry is None or not getattr(parasail, f"can_use_{isa.split('_')[0]}", lambda: False)():
         return None
@@ -121,6 +121,50 @@ def agreeing(name, pairs, peer_score, our_score):
     return True
 
 
+def long_pairs(parasail):
+    """One LONG-base pair per kind and score set beside parasail's SSE2 32-bit trace, each callable
+    run once per round in turn, the best round kept: a call takes seconds, so no repeats."""
+    if not parasail:
+        return
+    import time
+    rng = random.Random(11)
+    q, t = ("".join(rng.choice("ACGT") for _ in range(LONG)) for _ in "qt")
+    for local in (True, False):
+        info_fn = getattr(m, ("smith_waterman" if local else "needleman_wunsch") + "_path_info")
+        pfn = parasail_function(parasail, local, "sse2_128", 32)
+        for label, (match, mismatch, gap_open, gap_extend) in SCORE_SETS.items():
+            matrix = parasail.matrix_create("ACGT", match, mismatch)
+            kwargs = {"match_score": match, "mismatch_score": mismatch,
+                      "gap_open_score": gap_open, "gap_extend_score": gap_extend}
+            def ours(kwargs=kwargs):
+                r = info_fn(q, t, **kwargs)
+                return r.cigar and r.score
+
+            def peer(matrix=matrix, gap_open=gap_open, gap_extend=gap_extend):
+                r = pfn(q, t, -gap_open, -gap_extend, matrix)
+                return r.get_cigar().decode and r.score
+
+            fns = {f"{info_fn.__name__}.cigar": ours}
+            if pfn is not None:
+                fns[f"parasail.{pfn.__name__} + get_cigar()"] = peer
+            best, scores = dict.fromkeys(fns, float("inf")), {}
+            for _ in range(2):
+                for name, fn in fns.items():
+                    t0 = time.perf_counter()
+                    scores[name] = fn()
+                    best[name] = min(best[name], time.perf_counter() - t0)
+            ours_name, *peer_names = fns
+            for name in list(peer_names):
+                if scores[name] != scores[ours_name]:
+                    print(f"  {name}: score differs from ours; left out")
+                    peer_names.remove(name)
+            print(f"\n== {ours_name}, {LONG}-base DNA pair, {label} (one call)")
+            print(f"  {ours_name:<44} {fmt_time(best[ours_name])}")
+            for name in peer_names:
+                print(f"  {name:<44} {fmt_time(best[name])}   "
+                      f"ratio {best[ours_name] / best[name]:5.2f}")
+
+
 def run():
     parasail = optional_import("parasail")
     Align = optional_import("Bio.Align")
@@ -175,3 +219,4 @@ def run():
                     peak = present and peak_bytes(peer, local, scores, n)
                     if peak:
                         print(f"  {peer:<24} {peak / 2**20:8.2f} MiB   ratio {ours_peak / peak:5.2f}")
+    long_pairs(parasail)

@@ -15,8 +15,8 @@ from quendal_seqs import _generic_testing as t
 WIDTHS = (8, 16, 32, 64)
 CELL_LIMIT = {w: 2 ** (w - 1) - 1 for w in WIDTHS}
 TOKEN_TOP = {8: 250, 16: 65530, 32: 2**32 - 6, 64: 2**64 - 6}
-# Around the 16 and 8 lanes of the 8- and 16-bit strips.
-LENGTHS = [0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33]
+# Around the 16, 8 and 4 lanes of the 8-, 16- and 32-bit strips.
+LENGTHS = [0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33]
 
 
 @st.composite

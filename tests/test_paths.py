@@ -1,3 +1,4 @@
+import random
 from itertools import groupby
 
 import pytest
@@ -423,16 +424,16 @@ def test_huge_gap_open_score_agrees_with_the_score_functions(local):
 
 # --- The path kernels against the tracebacks they replaced ---------------------------------
 
-# Around the 16 and 8 lanes of the 8- and 16-bit strips.
-LANE_LENGTHS = [0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33]
+# Around the 16, 8 and 4 lanes of the 8-, 16- and 32-bit strips.
+LANE_LENGTHS = [0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33]
 TOKEN_BASE = {8: 250, 16: 65530, 32: 2**32 - 6, 64: 2**64 - 6}
 
 
 @st.composite
-def oracle_case(draw, affine):
+def oracle_case(draw, affine, widths=WIDTHS):
     """A pair at one width with scores scaled up to near that width's bound, over tiny alphabets
     (ties everywhere), tokens near the top of the width."""
-    width = draw(st.sampled_from(WIDTHS), label="width")
+    width = draw(st.sampled_from(widths), label="width")
     alphabet = draw(st.sampled_from([1, 2, 4]))
     longest = 40 if width == 8 else 70
     q, tg = (draw(token_lists(alphabet=alphabet, lengths=LANE_LENGTHS, max_random=longest))
@@ -471,3 +472,54 @@ def test_path_kernels_keep_the_huge_gap_open(local, q, tg):
     scores = (1, -1, -2**60, -1)
     assert t.affine_path(local, list(q), list(tg), 64, *scores) == t.affine_traceback(
         local, list(q), list(tg), 64, *scores)
+
+
+# --- The 32-bit strips against the scalar rows they replaced -------------------------------
+
+
+@given(case=st.one_of(oracle_case(affine=False, widths=[32]),
+                     oracle_case(affine=True, widths=[32])), local=st.booleans())
+def test_32_bit_strips_are_the_rows(case, local):
+    width, q, tg, scores = case
+    linear = scores[2] == scores[3]
+    path = (t.linear_path(local, q, tg, width, *scores[:3]) if linear
+            else t.affine_path(local, q, tg, width, *scores))
+    assert path == t.path_rows(local, q, tg, width, *scores)
+    oracle = (t.linear_traceback(local, q, tg, width, *scores[:3]) if linear
+              else t.affine_traceback(local, q, tg, width, *scores))
+    assert path == oracle
+
+
+BOUND_32 = CELL_LIMIT[32]
+
+
+@pytest.mark.parametrize("local", [True, False])
+@pytest.mark.parametrize("shape", [(3, 4), (4, 4), (5, 9), (7, 8), (9, 5), (8, 3)])
+@pytest.mark.parametrize("fits", [True, False])
+@pytest.mark.parametrize("signs", [(1, -1, -1, -1), (1, -1, -1, 0), (-1, -1, 1, 1), (1, 1, -1, 1),
+                                   (-1, -1, -1, -1)])
+def test_paths_at_the_32_bit_bound(local, shape, fits, signs):
+    """Scores whose bound just fits 32-bit cells, and one more that just does not (64-bit cells),
+    over two symbols: the totals reach the bound's magnitude. The module's routes against the
+    reference, the full-matrix kernels (strips and rows) against its traceback."""
+    n, m_ = shape
+    largest = BOUND_32 // (n + m_) + (0 if fits else 1)
+    scores = tuple(s * largest for s in signs)
+    rng = random.Random(n * 31 + m_)
+    q, tg = ([rng.choice(b"AB") for _ in range(k)] for k in shape)
+    q, tg = bytes(q), bytes(tg)
+    assert allowed_widths(q, tg, *scores)[0] == (32 if fits else 64)
+    expected = reference.alignment_path(local, list(q), list(tg), *scores)
+    kwargs = dict(zip(("match_score", "mismatch_score", "gap_open_score", "gap_extend_score"),
+                      scores))
+    assert as_tuple(PATH_FUNCTIONS[local, False](q, tg, **kwargs)) == expected
+    assert as_tuple(PATH_FUNCTIONS[local, True](q, tg, **kwargs)) == expected
+    width = 32 if fits else 64
+    q, tg = list(q), list(tg)
+    kernel = (reference.linear_traceback(local, q, tg, *scores[:3]) if scores[2] == scores[3]
+              else reference.affine_traceback(local, q, tg, *scores))
+    assert t.path_rows(local, q, tg, width, *scores) == kernel
+    if scores[2] == scores[3]:
+        assert t.linear_path(local, q, tg, width, *scores[:3]) == kernel
+    else:
+        assert t.affine_path(local, q, tg, width, *scores) == kernel

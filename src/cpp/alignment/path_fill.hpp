@@ -1,9 +1,18 @@
 // Full-matrix fills for the alignment paths: one direction byte per inner cell (directions.hpp),
-// the scores only in rolling rows. 8- and 16-bit cells run as SSE2 anti-diagonal strips, wider
-// ones (or a build without SSE2) as scalar rows. Query prefixes are rows, target prefixes columns.
-// Cell is the signed type of the kernel width: the score bound ((n + m) x the largest score
-// magnitude) fits it, so every real value lies within +-(max - 1) and the minimum is free to
+// the scores only in rolling rows. 8-, 16- and 32-bit cells run as SSE2 anti-diagonal strips,
+// 64-bit ones (or a build without SSE2) as scalar rows. Query prefixes are rows, target prefixes
+// columns. Cell is the signed type of the kernel width: the score bound ((n + m) x the largest
+// score magnitude) fits it, so every real value lies within +-(max - 1) and the minimum is free to
 // stand for minus infinity, which is never extended.
+//
+// Exactness of the 32-bit strips, whose sums do not saturate: a value in a lane inside the matrix
+// is H, Vert or Horz of a cell (i, j), the score of a path of at most i + j steps, or such a value
+// plus one step (a candidate), so its magnitude is at most the bound <= 2^31 - 1 and the wrapping
+// sum is the true one. Minus infinity (-2^31, never a real value) meets a sum only in the steps
+// that read Horz of column 0 or Vert of row 0, and those take the guarded sum. Lanes outside the
+// matrix may wrap; they are reset (H to column 0, the gap states to minus infinity) before a lane
+// inside reads them, stay out of the best, and their bytes land in padding cells: each byte is
+// built from compare masks, so it is a code of 0..15 whatever the lane held.
 #pragma once
 
 #include "alignment/directions.hpp"
@@ -372,12 +381,20 @@ DirectionMatrix<SseCells<Cell>::lanes> path_fill_strips(std::span<const Token> q
 }
 #endif
 
+#if defined(__SSE2__)
+// Whether the path fill runs Cell as strips. 32-bit cells are taken here whatever the other strip
+// kernels take: the header proves these strips exact under the bound of the cell type.
+template <class Cell>
+inline constexpr bool path_strips_take =
+    SseCells<Cell>::supported || std::is_same_v<Cell, std::int32_t>;
+#endif
+
 // walk(matrix) on the filled matrix of the pair; both sides are non-empty.
 template <bool Local, bool Affine, class Token, class Cell, class Walk>
 decltype(auto) with_path_fill(std::span<const Token> query, std::span<const Token> target,
                               const AlignmentScores<Cell>& sc, Walk&& walk) {
 #if defined(__SSE2__)
-    if constexpr (SseCells<Cell>::supported && sizeof(Token) <= sizeof(Cell))
+    if constexpr (path_strips_take<Cell> && sizeof(Token) <= sizeof(Cell))
         return walk(path_fill_strips<Local, Affine>(query, target, sc));
     else
 #endif

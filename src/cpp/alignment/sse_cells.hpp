@@ -13,7 +13,8 @@
 namespace quendal_seqs::backend_generic::detail {
 
 // Whether the anti-diagonal strip kernels take 32-bit cells (four lanes). Off until they are
-// measured faster than the scalar rows they would replace; the lanes exist either way.
+// measured faster than the scalar rows they would replace; the lanes exist either way, and a
+// kernel proven exact on them may take them on its own (the path fill does).
 inline constexpr bool strips_take_32_bit_cells = false;
 
 // Cells of each width in lane form. SSE2 orders bytes unsigned and 16-bit words signed, so int8_t

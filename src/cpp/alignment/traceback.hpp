@@ -63,13 +63,14 @@ KernelPath border_path(std::size_t n, std::size_t m, const AlignmentScores<Cell>
     return path;
 }
 
-template <AlignmentKind kind, bool Affine, class Token, class Cell>
+// Rows: the scalar rows whatever the cell width, the strips' oracle.
+template <AlignmentKind kind, bool Affine, bool Rows = false, class Token, class Cell>
 KernelPath full_matrix_path(std::span<const Token> query, std::span<const Token> target,
                             const AlignmentScores<Cell>& sc) {
     constexpr bool local = kind == AlignmentKind::local;
     if (query.empty() || target.empty())
         return local ? KernelPath{} : border_path(query.size(), target.size(), sc);
-    return with_path_fill<local, Affine>(query, target, sc, [&](const auto& matrix) {
+    const auto walk = [&](const auto& matrix) {
         if (local && matrix.score == 0)
             return KernelPath{};
         std::uint64_t i = matrix.end_i, j = matrix.end_j;
@@ -81,7 +82,13 @@ KernelPath full_matrix_path(std::span<const Token> query, std::span<const Token>
         const auto sink = [&](char op) { path.operations.push_back(op); };
         walk_directions<local>(i, j, byte, same, sink);
         return finish_path(std::move(path), i, j);
-    });
+    };
+    if constexpr (!Rows)
+        return with_path_fill<local, Affine>(query, target, sc, walk);
+    else if constexpr (Affine)
+        return walk(affine_fill_rows<local>(query, target, sc));
+    else
+        return walk(linear_fill_rows<local>(query, target, sc));
 }
 
 // Linear gaps: a gap of length L adds L x gap.

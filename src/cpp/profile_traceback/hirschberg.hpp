@@ -148,7 +148,7 @@ ScoredCell<Cell> linear_local_best_end_strips(Codes query, Codes target,
 // Beyond this many cells the global kernel works in linear space, and the local one bands.
 inline constexpr std::uint64_t linear_full_matrix_cells = std::uint64_t{1} << 24;
 
-// The full matrix of the path functions (path_fill.hpp: strips for 8- and 16-bit cells, rows
+// The full matrix of the path functions (path_fill.hpp: strips for 8- to 32-bit cells, rows
 // otherwise) and the one linear walk.
 template <bool Local, class Cell>
 std::string linear_profile_cigar_full(Codes query, Codes target, const AlignmentScores<Cell>& sc) {

@@ -362,7 +362,7 @@ inline std::unique_ptr<std::uint8_t[]> direction_matrix(std::uint64_t n, std::ui
     return std::make_unique_for_overwrite<std::uint8_t[]>((n + 1) * (m + 1));
 }
 
-// The full matrix of the path functions (path_fill.hpp: strips for 8- and 16-bit cells, rows
+// The full matrix of the path functions (path_fill.hpp: strips for 8- to 32-bit cells, rows
 // otherwise) and the one affine walk from the end cell: local, the first maximum in row-major
 // order; global, (n, m).
 template <bool Local, class Cell>

@@ -415,6 +415,27 @@ void def_paths_testing(nb::module_& m) {
         },
         "local"_a, "query"_a, "target"_a, "width"_a, "match"_a, "mismatch"_a, "gap_open"_a,
         "gap_extend"_a);
+    // The path kernels through the scalar rows at every width (the strips' oracle).
+    m.def(
+        "path_rows",
+        [](bool local, nb::handle query, nb::handle target, unsigned width, std::int64_t match,
+           std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend) {
+            return with_tokens(query, target, width, [&](auto q, auto t, auto) -> nb::object {
+                using Cell = CellOf<typename decltype(q)::value_type>;
+                const AlignmentScores<Cell> sc =
+                    narrow_scores<Cell>({match, mismatch, gap_open, gap_extend});
+                const auto rows = [&](auto kind) {
+                    constexpr AlignmentKind k = decltype(kind)::value;
+                    return sc.linear() ? full_matrix_path<k, false, true>(q, t, sc)
+                                       : full_matrix_path<k, true, true>(q, t, sc);
+                };
+                return path_tuple(
+                    local ? rows(std::integral_constant<AlignmentKind, AlignmentKind::local>{})
+                          : rows(std::integral_constant<AlignmentKind, AlignmentKind::global>{}));
+            });
+        },
+        "local"_a, "query"_a, "target"_a, "width"_a, "match"_a, "mismatch"_a, "gap_open"_a,
+        "gap_extend"_a);
     m.def("cigar_from_ops", [](std::string ops) { return cigar_from_ops(ops); }, "ops"_a);
     m.def("make_alignment_result", &make_alignment_result, "score"_a, "query_start"_a,
           "query_end"_a, "target_start"_a, "target_end"_a, "aligned_query"_a, "aligned_target"_a,
