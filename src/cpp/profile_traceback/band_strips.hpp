@@ -135,13 +135,13 @@ void affine_band_strips(Codes query, Codes target, const AlignmentScores<Cell>& 
         __m128i h = steps.first == 1 ? W::select(W::lanes_between(0, 1), column0, minus_infinity)
                                      : minus_infinity;
         __m128i vert = minus_infinity, horz = minus_infinity;
-        __m128i diag = shift_in(minus_infinity, H[steps.first - 1]);
+        __m128i diag = W::shift_in(minus_infinity, H[steps.first - 1]);
         std::uint64_t hit_column[L];
         unsigned hit_lanes = 0;
         const auto i1s = static_cast<std::int64_t>(i1), vs = static_cast<std::int64_t>(v),
                    ms = static_cast<std::int64_t>(m), rows_s = static_cast<std::int64_t>(rows);
         const auto step = [&](auto masked, std::uint64_t t) {
-            const __m128i up = shift_in(h, H[t]), vert_up = shift_in(vert, Vt[t]);
+            const __m128i up = W::shift_in(h, H[t]), vert_up = W::shift_in(vert, Vt[t]);
             const __m128i same = W::equal(q, W::load(rev.data() + L + m - t));
             const __m128i diagonal = W::add(diag, W::add(mismatch, _mm_and_si128(same, delta)));
             const __m128i open_v = sum(up, open, negated_open),
@@ -184,8 +184,8 @@ void affine_band_strips(Codes query, Codes target, const AlignmentScores<Cell>& 
                     Vt[t + 1 - rows] = W::lane(vert, rows - 1);
                 }
             } else {
-                H[t + 1 - L] = last_lane<Cell>(next);
-                Vt[t + 1 - L] = last_lane<Cell>(vert);
+                H[t + 1 - L] = W::last(next);
+                Vt[t + 1 - L] = W::last(vert);
             }
             if constexpr (Bytes)
                 W::store_bytes(D + t * L, code);

@@ -140,23 +140,6 @@ void affine_profile_rows(Codes query, Codes target, const AlignmentScores<Cell>&
 }
 
 #if defined(__SSE2__)
-// SseCells's shift_in and last, by pinsrw and pextrw for 16-bit cells, one instruction each
-// instead of two or three.
-template <class Cell>
-inline __m128i shift_in(__m128i v, Cell x) {
-    if constexpr (sizeof(Cell) == 2)
-        return _mm_insert_epi16(_mm_slli_si128(v, 2), x, 0);
-    else
-        return backend_generic::detail::SseCells<Cell>::shift_in(v, x);
-}
-template <class Cell>
-inline Cell last_lane(__m128i v) {
-    if constexpr (sizeof(Cell) == 2)
-        return static_cast<Cell>(_mm_extract_epi16(v, 7));
-    else
-        return backend_generic::detail::SseCells<Cell>::last(v);
-}
-
 // The score pass of affine_profile_rows over anti-diagonal strips of `lanes` rows (the model is
 // the linear-gap strip kernel): at step t, lane r holds the cells (first+1+r, t-r), from lane r at
 // step t-1 (left), lane r-1 at step t-1 (up) and lane r-1 at step t-2 (diagonal). The gap states
@@ -204,9 +187,9 @@ affine_strip(const std::uint8_t* q, std::size_t rows,
     // h, vert_ext, horz_ext = the cells of step t-1; diag = the up neighbours of step t-1, the
     // diagonal ones of step t.
     __m128i h = column0, vert_ext = minus_infinity, horz_ext = minus_infinity,
-            diag = shift_in(column0, corner);
+            diag = V::shift_in(column0, corner);
     const auto step = [&](auto masked, std::size_t t) {
-        const __m128i up = shift_in(h, H[t]), vert_ext_up = shift_in(vert_ext, VertExt[t]);
+        const __m128i up = V::shift_in(h, H[t]), vert_ext_up = V::shift_in(vert_ext, VertExt[t]);
         const __m128i same = V::equal(query, V::load(rev + L + m - t));
         __m128i next = V::add(diag, V::add(mismatch, _mm_and_si128(same, delta)));
         if constexpr (Local)
@@ -225,8 +208,8 @@ affine_strip(const std::uint8_t* q, std::size_t rows,
                 VertExt[t - rows + 1] = V::lane(vert_ext, rows - 1);
             }
         } else {
-            H[t - L + 1] = last_lane<Cell>(next);
-            VertExt[t - L + 1] = last_lane<Cell>(vert_ext);
+            H[t - L + 1] = V::last(next);
+            VertExt[t - L + 1] = V::last(vert_ext);
         }
         if constexpr (Local)
             best = V::max(best, next);
