@@ -6,6 +6,7 @@
 #include "alignment/directions.hpp"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace quendal_seqs::backend_generic::detail {
 
@@ -15,8 +16,13 @@ namespace quendal_seqs::backend_generic::detail {
 // steps goes back to H's code. byte(i, j) is the direction byte of a cell i, j >= 1; at the
 // border a global walk turns what is left into one gap, a local one stops. same(i, j): whether
 // query token i equals target token j. sink(op) takes each operation.
+// A byte function of a signed result may decline a cell (a band's outside) by a negative value:
+// the walk then ends there and returns false, as it does where a global walk meets a stop. An
+// unsigned one is never tested, so a full matrix's walk pays nothing for it.
 template <bool Local, class Byte, class Same, class Sink>
-void walk_directions(std::uint64_t& i, std::uint64_t& j, Byte&& byte, Same&& same, Sink&& sink) {
+bool walk_directions(std::uint64_t& i, std::uint64_t& j, Byte&& byte, Same&& same, Sink&& sink) {
+    constexpr bool may_decline =
+        std::is_signed_v<std::invoke_result_t<Byte&, std::uint64_t, std::uint64_t>>;
     while (i != 0 || j != 0) {
         if (i == 0 || j == 0) {
             if constexpr (!Local) {
@@ -25,29 +31,42 @@ void walk_directions(std::uint64_t& i, std::uint64_t& j, Byte&& byte, Same&& sam
                 for (; j != 0; --j)
                     sink('I');
             }
-            return;
+            return true;
         }
-        const std::uint8_t code = byte(i, j) & dir_code_mask;
+        const auto first = byte(i, j);
+        if constexpr (may_decline)
+            if (first < 0)
+                return false;
+        const std::uint8_t code = static_cast<std::uint8_t>(first) & dir_code_mask;
         if (code == dir_stop)
-            return;
+            return Local;
         if (code == dir_diagonal) {
             sink(same(i, j) ? '=' : 'X');
             --i;
             --j;
         } else if (code == dir_vertical) {
             for (bool extended = true; extended && i != 0;) {
-                extended = (byte(i, j) & dir_vert_extend) != 0;
+                const auto b = byte(i, j);
+                if constexpr (may_decline)
+                    if (b < 0)
+                        return false;
+                extended = (b & dir_vert_extend) != 0;
                 sink('D');
                 --i;
             }
         } else {
             for (bool extended = true; extended && j != 0;) {
-                extended = (byte(i, j) & dir_horz_extend) != 0;
+                const auto b = byte(i, j);
+                if constexpr (may_decline)
+                    if (b < 0)
+                        return false;
+                extended = (b & dir_horz_extend) != 0;
                 sink('I');
                 --j;
             }
         }
     }
+    return true;
 }
 
 } // namespace quendal_seqs::backend_generic::detail

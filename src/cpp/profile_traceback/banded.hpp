@@ -56,10 +56,8 @@ std::optional<ProfileCigarResult> affine_banded_cigar_rows(Codes query, Codes ta
     AffineRows<Cell> rows(m);
     const Bytes band(n, m, v);
     std::uint8_t* D = band.bytes.get();
-    for (std::uint64_t j = 0; j <= std::min(v, m); ++j) {
+    for (std::uint64_t j = 0; j <= std::min(v, m); ++j)
         rows.h_prev[j] = border<Local>(j, sc);
-        D[band.at(0, j)] = row0_byte<Local>(j);
-    }
     ScoredCell<Cell> end;
     for (std::uint64_t i = 1; i <= n; ++i) {
         const std::uint64_t hi = std::min(m, i + v);
@@ -72,7 +70,6 @@ std::optional<ProfileCigarResult> affine_banded_cigar_rows(Codes query, Codes ta
             std::fill(hc, hc + std::min(hi + 1, m) + 1, minus_infinity);
             std::fill(vc, vc + std::min(hi + 1, m) + 1, minus_infinity);
             hc[0] = border<Local>(i, sc);
-            D[band.at(i, 0)] = column0_byte<Local>(i);
         } else {
             lo = i - v;
             if (hi < lo)
@@ -110,7 +107,7 @@ std::optional<ProfileCigarResult> affine_banded_cigar_rows(Codes query, Codes ta
 
     RunList runs = make_op_run_list();
     std::uint64_t i = end_i, j = end_j;
-    const bool walked = affine_walk<Local>(
+    const bool walked = walk_into_runs<Local>(
         query, target, i, j,
         [&](std::uint64_t r, std::uint64_t c) -> int {
             return (r > c ? r - c : c - r) > v ? -1 : D[band.at(r, c)];
@@ -160,16 +157,10 @@ affine_banded_cigar_strips(Codes query, Codes target, const AlignmentScores<Cell
     }
     RunList runs = make_op_run_list();
     std::uint64_t i = end_i, j = end_j;
-    const bool walked = affine_walk<Local>(
+    const bool walked = walk_into_runs<Local>(
         query, target, i, j,
         [&](std::uint64_t r, std::uint64_t c) -> int {
-            if ((r > c ? r - c : c - r) > v)
-                return -1;
-            if (r == 0)
-                return row0_byte<Local>(c);
-            if (c == 0)
-                return column0_byte<Local>(r);
-            return bytes.at(r, c);
+            return (r > c ? r - c : c - r) > v ? -1 : bytes.at(r, c);
         },
         runs);
     if (!walked)

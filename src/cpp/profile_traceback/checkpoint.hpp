@@ -114,9 +114,7 @@ ProfileCigarResult affine_checkpointed_cigar_rows(Codes query, Codes target,
     // is computed at most once.
     std::vector<std::uint8_t> block;
     std::uint64_t c = 0, R = 0;
-    auto byte = [&](std::uint64_t i, std::uint64_t j) -> int {
-        if (i == 0) // row 0 keeps no bytes; its border rule gives them
-            return row0_byte<Local>(j);
+    auto byte = [&](std::uint64_t i, std::uint64_t j) -> std::uint8_t {
         if (i <= c || i > R) {
             c = (i - 1) / K * K;
             R = std::min(c + K, n);
@@ -124,8 +122,6 @@ ProfileCigarResult affine_checkpointed_cigar_rows(Codes query, Codes target,
             AffineRows<Cell> rows(m);
             store.load(c / K, rows.h_prev, rows.v_prev);
             std::uint8_t* D = block.data();
-            for (std::uint64_t r = c + 1; r <= R; ++r)
-                D[(r - c - 1) * stride] = column0_byte<Local>(r);
             affine_profile_rows<Local>(query, target, sc, rows, c + 1, R,
                                        [&](std::uint64_t r, std::uint64_t col, std::uint8_t b,
                                            Cell) { D[(r - c - 1) * stride + col] = b; });
@@ -134,7 +130,7 @@ ProfileCigarResult affine_checkpointed_cigar_rows(Codes query, Codes target,
     };
     RunList runs = make_op_run_list();
     std::uint64_t i = end.row, j = end.column;
-    affine_walk<Local>(query, target, i, j, byte, runs);
+    walk_into_runs<Local>(query, target, i, j, byte, runs);
     return {cigar_from_runs(runs), end.score, i, end.row, j, end.column};
 }
 
@@ -215,13 +211,9 @@ ProfileCigarResult affine_checkpointed_cigar_strips(Codes query, Codes target,
     }
     RunList runs = make_op_run_list();
     std::uint64_t i = end_i, j = end_j;
-    affine_walk<Local>(
+    walk_into_runs<Local>(
         query, target, i, j,
-        [&](std::uint64_t r, std::uint64_t col) -> int {
-            if (r == 0)
-                return row0_byte<Local>(col);
-            if (col == 0)
-                return column0_byte<Local>(r);
+        [&](std::uint64_t r, std::uint64_t col) -> std::uint8_t {
             if (const std::uint64_t c = (r - 1) / K * K; c != loaded) {
                 StripFinds<Cell> none;
                 load(c, col, none);

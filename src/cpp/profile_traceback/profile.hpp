@@ -75,21 +75,6 @@ inline std::uint8_t affine_cell_code(Cell h_diag, Cell h_up, Cell vert_up, Cell 
                                      (ext_h >= open_h ? dir_horz_extend : 0));
 }
 
-// Border direction bytes: all 0 in a local matrix; a global one has horizontal steps along row 0
-// and vertical ones down column 0, by extension after the first.
-template <bool Local>
-inline std::uint8_t row0_byte(std::uint64_t j) {
-    if (Local || j == 0)
-        return dir_stop;
-    return j == 1 ? dir_horizontal : dir_horizontal | dir_horz_extend;
-}
-template <bool Local>
-inline std::uint8_t column0_byte(std::uint64_t i) {
-    if (Local)
-        return dir_stop;
-    return i == 1 ? dir_vertical : dir_vertical | dir_vert_extend;
-}
-
 // The rolling rows shared by the score pass and the tracebacks: H and Vert of the previous and
 // the current row; Horz is one running value per row.
 template <class Cell>
@@ -282,62 +267,13 @@ struct ProfileCigarResult {
     std::uint64_t query_start = 0, query_end = 0, target_start = 0, target_end = 0;
 };
 
-// The walk from (i, j) in state H to the alignment's start, end-first into `runs`. byte(i, j)
-// gives D(i, j), or a negative value to decline (the walk then returns false). In a local walk
-// code 0 stops; a global walk ends at (0, 0), turning row 0 into "I" and column 0 into "D" steps.
+// walk_directions into `runs`, end first; false where the byte function declines a cell.
 template <bool Local, class Byte>
-bool affine_walk(Codes query, Codes target, std::uint64_t& i, std::uint64_t& j, Byte&& byte,
-                 RunList& runs) {
-    enum class State { h, vertical, horizontal } state = State::h;
-    while (i != 0 || j != 0) {
-        if (state == State::h) {
-            if (!Local && i == 0) {
-                state = State::horizontal;
-                continue;
-            }
-            if (!Local && j == 0) {
-                state = State::vertical;
-                continue;
-            }
-            const int d = byte(i, j);
-            if (d < 0)
-                return false;
-            switch (d & dir_code_mask) {
-            case dir_stop:
-                if (!Local)
-                    return false;
-                return true;
-            case dir_diagonal:
-                push_op_run(runs, query[i - 1] == target[j - 1] ? '=' : 'X');
-                --i;
-                --j;
-                break;
-            case dir_vertical: state = State::vertical; break;
-            default: state = State::horizontal; break;
-            }
-        } else if (state == State::vertical) {
-            if (i == 0)
-                return false;
-            const int d = byte(i, j);
-            if (d < 0)
-                return false;
-            push_deletion_run(runs);
-            --i;
-            if (i == 0 || !(d & dir_vert_extend))
-                state = State::h;
-        } else {
-            if (j == 0)
-                return false;
-            const int d = byte(i, j);
-            if (d < 0)
-                return false;
-            push_insertion_run(runs);
-            --j;
-            if (j == 0 || !(d & dir_horz_extend))
-                state = State::h;
-        }
-    }
-    return true;
+bool walk_into_runs(Codes query, Codes target, std::uint64_t& i, std::uint64_t& j, Byte&& byte,
+                    RunList& runs) {
+    return backend_generic::detail::walk_directions<Local>(
+        i, j, byte, [&](std::uint64_t r, std::uint64_t c) { return query[r - 1] == target[c - 1]; },
+        [&](char op) { push_op_run(runs, op); });
 }
 
 // Bytes allocated without clearing: every one is written before it can be read.
@@ -355,15 +291,11 @@ ProfileCigarResult affine_full_cigar(Codes query, Codes target, const AlignmentS
     if (Local && (n == 0 || m == 0))
         return result;
     RunList runs = make_op_run_list();
-    const auto same = [&](std::uint64_t r, std::uint64_t c) {
-        return query[r - 1] == target[c - 1];
-    };
-    const auto push = [&](char op) { push_op_run(runs, op); };
     std::uint64_t i = n, j = m;
     const auto walk = [&](auto&& byte) {
         result.query_end = i;
         result.target_end = j;
-        backend_generic::detail::walk_directions<Local>(i, j, byte, same, push);
+        walk_into_runs<Local>(query, target, i, j, byte, runs);
         result.cigar = cigar_from_runs(runs);
         result.query_start = i;
         result.target_start = j;
