@@ -42,7 +42,7 @@ def expected(width, signed, a, b, x, lo, hi):
         "between": [ones if lo <= r < hi else 0 for r in range(lanes)],
         "bytes": [p & 0x7F for p in a],
     }
-    if width == 16 or not signed and width == 8:
+    if width <= 16:
         deltas = [wrap(q, width, width == 16) for q in b]
         out["add_saturating"] = [min(max(p + d, low), top) for p, d in zip(a, deltas)]
         out["sub_saturating"] = [min(max(p - d, low), top) for p, d in zip(a, deltas)]

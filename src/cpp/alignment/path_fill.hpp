@@ -193,12 +193,6 @@ DirectionMatrix<1> linear_fill_rows(std::span<const Token> query, std::span<cons
 }
 
 #if defined(__SSE2__)
-// x + d, minus infinity (the lane minimum) kept as itself.
-template <class V>
-__m128i extend_lanes(__m128i x, __m128i d, __m128i inf) {
-    return V::select(V::equal(x, inf), inf, V::add(x, d));
-}
-
 // Rows first+1..first+rows of a fill (rows <= lanes) moving along the strip's anti-diagonals as
 // linear_strip's vector does: at step t lane r holds cell (first+1+r, t-r). Affine carries three
 // vectors, H, Vert and Horz: Horz stays in its lane (it runs along the row), Vert and H come down
@@ -245,8 +239,8 @@ void path_strip(const Token* q, std::size_t rows, const typename SseCells<Cell>:
         if constexpr (Affine) {
             const __m128i up_v = V::shift_in(cur_v, Vt[t]);
             if constexpr (decltype(guarded)::value) {
-                ext_v = extend_lanes<V>(up_v, vextend, inf);
-                ext_z = extend_lanes<V>(cur_z, vextend, inf);
+                ext_v = V::add_guarded(up_v, vextend, inf);
+                ext_z = V::add_guarded(cur_z, vextend, inf);
             } else {
                 ext_v = V::add(up_v, vextend);
                 ext_z = V::add(cur_z, vextend);

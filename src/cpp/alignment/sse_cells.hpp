@@ -69,20 +69,25 @@ struct SseCells {
             return select(_mm_cmpgt_epi32(a, b), a, b);
     }
     // Sums that saturate at the ends of the cell range (a in lane form, d a plain delta; for
-    // 8-bit cells an unsigned one): uint8_t and int16_t/uint16_t cells.
+    // 8-bit cells an unsigned one): 8- and 16-bit cells. With the minimum as minus infinity, a
+    // gap score <= 0 keeps it.
     static __m128i add_saturating(__m128i a, __m128i d) {
-        static_assert(std::is_same_v<Cell, std::uint8_t> || sizeof(Cell) == 2);
+        static_assert(sizeof(Cell) <= 2);
         if constexpr (sizeof(Cell) == 1)
             return _mm_adds_epu8(a, d);
         else
             return _mm_adds_epi16(a, d);
     }
     static __m128i sub_saturating(__m128i a, __m128i d) {
-        static_assert(std::is_same_v<Cell, std::uint8_t> || sizeof(Cell) == 2);
+        static_assert(sizeof(Cell) <= 2);
         if constexpr (sizeof(Cell) == 1)
             return _mm_subs_epu8(a, d);
         else
             return _mm_subs_epi16(a, d);
+    }
+    // a + d, minus infinity (inf, the lane minimum) kept as itself: for gap scores of any sign.
+    static __m128i add_guarded(__m128i a, __m128i d, __m128i inf) {
+        return select(equal(a, inf), inf, add(a, d));
     }
     // All ones where a > b, lane form taken into account.
     static __m128i greater(__m128i a, __m128i b) {

@@ -42,27 +42,6 @@ struct StripFinds {
     std::uint64_t row = 0, column = 0;
 };
 
-namespace band_detail {
-
-template <class Cell>
-using V = backend_generic::detail::SseCells<Cell>;
-
-// base + g, minus infinity kept: a saturating sum for g <= 0.
-template <class Cell, bool Saturating>
-inline __m128i gap_sum(__m128i base, __m128i g, __m128i negated_g, __m128i minus_infinity) {
-    if constexpr (Saturating) {
-        if constexpr (sizeof(Cell) == 1)
-            return _mm_subs_epu8(base, negated_g); // lane form: minus infinity is 0
-        else
-            return _mm_adds_epi16(base, g);
-    } else {
-        return V<Cell>::select(V<Cell>::equal(base, minus_infinity), minus_infinity,
-                               V<Cell>::add(base, g));
-    }
-}
-
-} // namespace band_detail
-
 // The steps of the strip of `rows` rows from row i1: lane 0 from column lo(i1) on, the last lane
 // to column hi(i1 + rows - 1).
 struct StripSteps {
@@ -80,7 +59,7 @@ template <bool Local, bool Saturating, bool Bytes, class Cell>
 void affine_band_strips(Codes query, Codes target, const AlignmentScores<Cell>& sc, std::uint64_t v,
                         std::uint64_t first, std::uint64_t last, Cell* H, Cell* Vt, StripBytes& out,
                         StripFinds<Cell>& finds) {
-    using W = band_detail::V<Cell>;
+    using W = backend_generic::detail::SseCells<Cell>;
     using Token = typename W::Token;
     constexpr std::uint64_t L = W::lanes;
     const std::uint64_t m = target.size();
@@ -97,8 +76,15 @@ void affine_band_strips(Codes query, Codes target, const AlignmentScores<Cell>& 
                   three = W::splat(3), four = W::splat(4), eight = W::splat(8),
                   sought [[maybe_unused]] = W::splat(W::to_lane(finds.sought));
     __m128i best = W::splat(W::to_lane(finds.best));
-    const auto sum = [&](__m128i base, __m128i g, __m128i negated_g) {
-        return band_detail::gap_sum<Cell, Saturating>(base, g, negated_g, minus_infinity);
+    // base + g, minus infinity kept; 8-bit saturating sums take the unsigned -g.
+    const auto sum = [&](__m128i base, [[maybe_unused]] __m128i g,
+                         [[maybe_unused]] __m128i negated_g) {
+        if constexpr (!Saturating)
+            return W::add_guarded(base, g, minus_infinity);
+        else if constexpr (sizeof(Cell) == 1)
+            return W::sub_saturating(base, negated_g);
+        else
+            return W::add_saturating(base, g);
     };
     if constexpr (Bytes) {
         out.lanes = L;

@@ -154,7 +154,7 @@ nb::dict lane_operations(const std::vector<std::int64_t>& a, const std::vector<s
     out["splat"] = cells(V::splat(V::to_lane(static_cast<Cell>(x))), true);
     out["shift_in"] = cells(V::shift_in(va, V::to_lane(static_cast<Cell>(x))), true);
     out["with_first"] = cells(V::with_first(va, V::to_lane(static_cast<Cell>(x))), true);
-    if constexpr (std::is_same_v<Cell, std::uint8_t> || sizeof(Cell) == 2) {
+    if constexpr (sizeof(Cell) <= 2) {
         out["add_saturating"] = cells(V::add_saturating(va, V::load(plain_b)), true);
         out["sub_saturating"] = cells(V::sub_saturating(va, V::load(plain_b)), true);
     }
