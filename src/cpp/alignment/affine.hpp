@@ -6,6 +6,7 @@
 #include "alignment/differences.hpp"
 #include "alignment/gap_model.hpp"
 #include "alignment/linear.hpp"
+#include "alignment/strip_fill.hpp"
 #include "alignment/striped.hpp"
 
 #include <cstdint>
@@ -75,7 +76,7 @@ std::int64_t alignment_score(std::span<const Token> query, std::span<const Token
 #if defined(__SSE2__)
     if constexpr (SseCells<Cell>::supported && sizeof(Token) <= sizeof(Cell))
         if (s.linear())
-            return linear_score_strips<Local>(query, target, c.match, c.mismatch, c.gap_open);
+            return strip_score<Local, false>(query, target, c);
 #endif
     if (s.linear())
         return linear_score_rows<Local>(query, target, c.match, c.mismatch, c.gap_open);

@@ -2,7 +2,6 @@
 // that fall back to the full traceback when it is declined.
 #pragma once
 
-#include "profile_traceback/band_strips.hpp"
 #include "profile_traceback/checkpoint.hpp"
 #include "profile_traceback/profile.hpp"
 
@@ -119,53 +118,54 @@ std::optional<ProfileCigarResult> affine_banded_cigar_rows(Codes query, Codes ta
 }
 
 #if defined(__SSE2__)
-// The same band through the vector strips; v < max(n, m), and a local `expected` is positive.
+// The same band through the vector strips; v < max(n, m), and a local `expected` is positive: the
+// end cell is sought as the strips run.
 template <bool Local, class Cell>
 std::optional<ProfileCigarResult>
 affine_banded_cigar_strips(Codes query, Codes target, const AlignmentScores<Cell>& sc,
                            std::int64_t expected, std::uint64_t v) {
-    using W = backend_generic::detail::SseCells<Cell>;
+    namespace detail = backend_generic::detail;
+    using Fill = detail::StripFill<Local, true, Cell>;
     constexpr Cell minus_infinity = backend_generic::minus_infinity<Cell>;
     const std::uint64_t n = query.size(), m = target.size();
     if (expected > std::numeric_limits<Cell>::max() || expected <= minus_infinity)
         return std::nullopt; // no cell holds it
-    std::vector<Cell> H(m + W::lanes + 1, W::to_lane(minus_infinity)), Vt(H);
-    for (std::uint64_t j = 0; j <= std::min(v, m); ++j)
-        H[j] = W::to_lane(border<Local>(j, sc));
-    StripBytes bytes;
-    StripFinds<Cell> finds;
-    finds.seek = Local;
-    finds.sought = static_cast<Cell>(expected);
+    const auto band = [&](auto region) -> std::optional<ProfileCigarResult> {
+        Fill fill(m, [&](std::uint64_t k) { return target[k - 1]; }, sc, region);
+        detail::BandStripBytes bytes(Fill::lanes, n, m, region);
+        detail::SoughtCell<Cell> sought{static_cast<Cell>(expected), Local};
+        for (std::uint64_t i = 0; i < n; i += Fill::lanes)
+            fill.template strip<true, Local, Local>(query.data() + i, i,
+                                                    std::min<std::uint64_t>(Fill::lanes, n - i),
+                                                    region, bytes.strip(i / Fill::lanes), &sought);
+        Cell best;
+        std::uint64_t end_i = n, end_j = m;
+        if constexpr (Local) {
+            best = Fill::V::largest(fill.best);
+            if (best != expected || !sought.found)
+                return std::nullopt;
+            end_i = sought.row;
+            end_j = sought.column;
+        } else {
+            best = Fill::V::from_lane(fill.H[m]);
+            if (best == minus_infinity || best != expected)
+                return std::nullopt;
+        }
+        RunList runs = make_op_run_list();
+        std::uint64_t i = end_i, j = end_j;
+        const bool walked = walk_into_runs<Local>(
+            query, target, i, j,
+            [&](std::uint64_t r, std::uint64_t c) -> int {
+                return region.holds(r, c) ? bytes.at(r, c) : -1;
+            },
+            runs);
+        if (!walked)
+            return std::nullopt;
+        return ProfileCigarResult{cigar_from_runs(runs), best, i, end_i, j, end_j};
+    };
     if (sc.gap_open <= 0 && sc.gap_extend <= 0)
-        affine_band_strips<Local, true, true>(query, target, sc, v, 0, n, H.data(), Vt.data(),
-                                              bytes, finds);
-    else
-        affine_band_strips<Local, false, true>(query, target, sc, v, 0, n, H.data(), Vt.data(),
-                                               bytes, finds);
-    Cell best;
-    std::uint64_t end_i = n, end_j = m;
-    if constexpr (Local) {
-        if (finds.best != expected || !finds.found)
-            return std::nullopt;
-        best = finds.best;
-        end_i = finds.row;
-        end_j = finds.column;
-    } else {
-        best = W::from_lane(H[m]);
-        if (best == minus_infinity || best != expected)
-            return std::nullopt;
-    }
-    RunList runs = make_op_run_list();
-    std::uint64_t i = end_i, j = end_j;
-    const bool walked = walk_into_runs<Local>(
-        query, target, i, j,
-        [&](std::uint64_t r, std::uint64_t c) -> int {
-            return (r > c ? r - c : c - r) > v ? -1 : bytes.at(r, c);
-        },
-        runs);
-    if (!walked)
-        return std::nullopt;
-    return ProfileCigarResult{cigar_from_runs(runs), best, i, end_i, j, end_j};
+        return band(detail::Band<detail::BandSums::saturating>{v});
+    return band(detail::Band<detail::BandSums::guarded>{v});
 }
 #endif
 

@@ -5,7 +5,6 @@
 // K (m + 1) bytes.
 #pragma once
 
-#include "profile_traceback/band_strips.hpp"
 #include "profile_traceback/profile.hpp"
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,10 +58,15 @@ struct AffineCheckpoints {
         std::copy_n(h.begin(), row_len, at);
         std::copy_n(vert.begin(), row_len, at + row_len);
     }
-    void load(std::uint64_t slot, std::vector<Cell>& h, std::vector<Cell>& vert) const {
+    // Columns 0..columns of the row.
+    void load(std::uint64_t slot, std::vector<Cell>& h, std::vector<Cell>& vert,
+              std::uint64_t columns) const {
         const Cell* at = cells.get() + 2 * slot * row_len;
-        std::copy_n(at, row_len, h.begin());
-        std::copy_n(at + row_len, row_len, vert.begin());
+        std::copy_n(at, columns + 1, h.begin());
+        std::copy_n(at + row_len, columns + 1, vert.begin());
+    }
+    void load(std::uint64_t slot, std::vector<Cell>& h, std::vector<Cell>& vert) const {
+        load(slot, h, vert, row_len - 1);
     }
 
   private:
@@ -136,89 +141,77 @@ ProfileCigarResult affine_checkpointed_cigar_rows(Codes query, Codes target,
 
 #if defined(__SSE2__)
 // The same blocks through the vector strips, n, m >= 1, with K rounded up to whole strips: the
-// forward pass is the score strips, whose checkpoints keep H and Vert in lane form; the blocks
-// are recomputed by the band strips over a band that holds every cell. The local end cell, the
-// first maximum in row-major order, lies in the first block whose rows raise the best to its
-// final value.
+// forward pass is the score fill, whose checkpoints keep H and Vert in lane form, and each block is
+// filled again from the checkpoint above it with its direction bytes. The local end cell, the
+// first maximum in row-major order, lies in the first block whose rows raise the best to its final
+// value, and is sought as that block is filled.
 template <bool Local, class Cell>
 ProfileCigarResult affine_checkpointed_cigar_strips(Codes query, Codes target,
                                                     const AlignmentScores<Cell>& sc,
                                                     std::uint64_t interval) {
-    using W = backend_generic::detail::SseCells<Cell>;
-    const std::uint64_t n = query.size(), m = target.size(), v = n + m + W::lanes;
-    const std::uint64_t K = (interval + W::lanes - 1) / W::lanes * W::lanes;
-    const bool saturating = sc.gap_open <= 0 && sc.gap_extend <= 0;
-    std::vector<Cell> H(m + W::lanes + 1, W::to_lane(minus_infinity<Cell>)), Vt(H);
-    // Columns 0..columns of the block from row `first`: no cell depends on a column to its right.
-    const auto fill = [&](auto bytes, std::uint64_t first, std::uint64_t columns, StripBytes& out,
-                          StripFinds<Cell>& finds) {
-        constexpr bool Bytes = decltype(bytes)::value;
-        const std::uint64_t last = std::min(first + K, n);
-        const Codes left = target.first(columns);
-        if (saturating)
-            affine_band_strips<Local, true, Bytes>(query, left, sc, v, first, last, H.data(),
-                                                   Vt.data(), out, finds);
-        else
-            affine_band_strips<Local, false, Bytes>(query, left, sc, v, first, last, H.data(),
-                                                    Vt.data(), out, finds);
-    };
+    namespace detail = backend_generic::detail;
+    using Fill = detail::StripFill<Local, true, Cell>;
+    using V = typename Fill::V;
+    constexpr std::uint64_t L = Fill::lanes;
+    const std::uint64_t n = query.size(), m = target.size();
+    const std::uint64_t K = (interval + L - 1) / L * L;
+    const auto target_at = [&](std::uint64_t k) { return target[k - 1]; };
     AffineCheckpoints<Cell> store(n, m, K);
-    for (std::uint64_t j = 0; j <= m; ++j)
-        H[j] = W::to_lane(border<Local>(j, sc));
-    store.save(0, H, Vt);
-    Cell best = 0, last = 0; // last: H(n, m)
+    Cell best = 0, last; // last: H(n, m)
     std::uint64_t end_block = 0;
-    affine_score_strips<Local>(query, target, sc,
-                               [&](std::uint64_t row, const std::vector<Cell>& h,
-                                   const std::vector<Cell>& vert_ext, const __m128i& lanes_best) {
-                                   if (row % K != 0 && row != n)
-                                       return;
-                                   if (row == n)
-                                       last = W::from_lane(h[m]);
-                                   if constexpr (Local) {
-                                       if (const Cell b = W::largest(lanes_best); b > best) {
-                                           best = b;
-                                           end_block = (row - 1) / K * K;
-                                       }
-                                   }
-                                   if (row % K == 0 && row < n) {
-                                       // Vert = VertExt - gap_extend, exact below the last row
-                                       // (lane form commutes with it)
-                                       for (std::uint64_t j = 1; j <= m; ++j)
-                                           Vt[j] = static_cast<Cell>(vert_ext[j] - sc.gap_extend);
-                                       store.save(row / K, h, Vt);
-                                   }
-                               });
-    StripBytes block;
-    std::uint64_t end_i = n, end_j = m;
-    std::uint64_t loaded = n; // the block whose bytes `block` holds, n for none
-    // The walk only moves up and left: a block entered in column j needs columns 0..j.
-    const auto load = [&](std::uint64_t c, std::uint64_t columns, StripFinds<Cell>& seek) {
-        store.load(c / K, H, Vt);
-        block = StripBytes{};
-        fill(std::true_type{}, c, columns, block, seek);
+    {
+        Fill forward(m, target_at, sc, detail::AllColumns{});
+        store.save(0, forward.H, forward.Vt);
+        detail::fill_all_columns<false, Local, false>(
+            forward, query, [](std::uint64_t) { return nullptr; },
+            [&](std::uint64_t row) {
+                if (row % K != 0 && row != n)
+                    return true;
+                if constexpr (Local) {
+                    if (const Cell b = V::largest(forward.best); b > best) {
+                        best = b;
+                        end_block = (row - 1) / K * K;
+                    }
+                }
+                if (row % K == 0 && row < n)
+                    store.save(row / K, forward.H, forward.Vt);
+                return true;
+            });
+        last = V::from_lane(forward.H[m]);
+    }
+    // The block of rows (loaded, loaded + K] over columns 0..columns: the walk only moves up and
+    // left, so a block entered in column j needs no column past j.
+    std::optional<backend_generic::detail::DirectionMatrix<L>> block;
+    std::uint64_t loaded = n; // n for none
+    const auto load = [&](auto seek, std::uint64_t c, std::uint64_t columns,
+                          detail::SoughtCell<Cell>* sought) {
+        const std::uint64_t rows = std::min(c + K, n) - c;
+        Fill fill(columns, target_at, sc, detail::AllColumns{});
+        store.load(c / K, fill.H, fill.Vt, columns);
+        block.emplace(rows, columns);
+        for (std::uint64_t i = 0; i < rows; i += L)
+            fill.template strip<true, false, decltype(seek)::value>(
+                query.data() + c + i, c + i, std::min(L, rows - i), detail::AllColumns{},
+                block->bytes.get() + i / L * block->layout.group_bytes(), sought);
         loaded = c;
     };
+    std::uint64_t end_i = n, end_j = m;
     if constexpr (Local) {
         if (best <= 0)
             return {};
-        StripFinds<Cell> seek;
-        seek.seek = true;
-        seek.sought = best;
-        load(end_block, m, seek);
-        end_i = seek.row;
-        end_j = seek.column;
+        detail::SoughtCell<Cell> sought{best, true};
+        load(std::true_type{}, end_block, m, &sought);
+        end_i = sought.row;
+        end_j = sought.column;
     }
     RunList runs = make_op_run_list();
     std::uint64_t i = end_i, j = end_j;
     walk_into_runs<Local>(
         query, target, i, j,
         [&](std::uint64_t r, std::uint64_t col) -> std::uint8_t {
-            if (const std::uint64_t c = (r - 1) / K * K; c != loaded) {
-                StripFinds<Cell> none;
-                load(c, col, none);
-            }
-            return block.at(r, col);
+            if (const std::uint64_t c = (r - 1) / K * K; c != loaded)
+                load(std::false_type{}, c, col, nullptr);
+            return (*block)(r - loaded, col);
         },
         runs);
     return {cigar_from_runs(runs), Local ? best : last, i, end_i, j, end_j};

@@ -11,6 +11,7 @@
 #include "alignment/linear.hpp"
 #include "alignment/linear_band.hpp"
 #include "alignment/path_fill.hpp"
+#include "alignment/strip_fill.hpp"
 #include "alignment/walk.hpp"
 #include "edit_distance/levenshtein.hpp"
 #include "profile_traceback/profile.hpp"
@@ -106,42 +107,15 @@ void smith_waterman_linear_rows(Codes query, Codes target, const AlignmentScores
 
 #if defined(__SSE2__)
 // The first maximum of the local scores in row-major order (all zero when no cell rises above
-// 0) through the strips. The strips give
-// each group of rows its best value only: keep the row above the group that first beats every
-// group before it, then rescan that group cell by cell.
+// 0) through the strips.
 template <class Cell>
 ScoredCell<Cell> linear_local_best_end_strips(Codes query, Codes target,
                                               const AlignmentScores<Cell>& sc) {
-    using V = backend_generic::detail::SseCells<Cell>;
-    const std::uint64_t n = query.size(), m = target.size();
-    std::vector<Cell> row, above, winner_above;
-    std::uint64_t group = 0, winner = 0;
-    Cell best = 0;
-    const auto between = [&](std::uint64_t i, const std::vector<Cell>& h, __m128i& group_best) {
-        if (i > 0) {
-            const Cell value = V::largest(group_best);
-            if (value > best) {
-                best = value;
-                winner = group;
-                winner_above.swap(above);
-            }
-            group_best = V::splat(V::to_lane(0));
-        }
-        group = i;
-        above.assign(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(m + 1));
-        return true;
-    };
-    backend_generic::detail::linear_strips<true, true>(
-        query, m, [&](std::uint64_t k) { return target[k - 1]; }, sc.match, sc.mismatch,
-        sc.gap_open, row, between);
-    if (best <= 0)
-        return {};
-    for (Cell& x : winner_above)
-        x = V::from_lane(x);
-    ScoredCell<Cell> found;
-    smith_waterman_linear_rows(query, target, sc, winner,
-                               std::min<std::uint64_t>(n, winner + V::lanes), winner_above, found);
-    return found;
+    namespace detail = backend_generic::detail;
+    detail::StripFill<true, false, Cell> fill(
+        target.size(), [&](std::uint64_t k) { return target[k - 1]; }, sc, detail::AllColumns{});
+    return detail::fill_all_columns<false, true>(
+        fill, query, [](std::uint64_t) { return nullptr; }, [](std::uint64_t) { return true; });
 }
 #endif
 
@@ -183,15 +157,17 @@ void needleman_wunsch_linear_last_row(SequenceWindow A, SequenceWindow B,
                                       const AlignmentScores<Cell>& sc, std::vector<Cell>& out) {
 #if defined(__SSE2__)
     if constexpr (backend_generic::detail::SseCells<Cell>::supported) {
-        using V = backend_generic::detail::SseCells<Cell>;
+        namespace detail = backend_generic::detail;
+        using Fill = detail::StripFill<false, false, Cell>;
         const std::vector<std::uint8_t> a = A.codes();
         const std::uint64_t m = B.size();
-        backend_generic::detail::linear_strips<false>(
-            std::span<const std::uint8_t>(a), m, [&](std::uint64_t k) { return B[k]; }, sc.match,
-            sc.mismatch, sc.gap_open, out, backend_generic::detail::no_strip_hook{});
+        Fill fill(m, [&](std::uint64_t k) { return B[k]; }, sc, detail::AllColumns{});
+        detail::fill_all_columns<false, false>(
+            fill, std::span<const std::uint8_t>(a), [](std::uint64_t) { return nullptr; },
+            [](std::uint64_t) { return true; });
         out.resize(m + 1);
-        for (Cell& x : out)
-            x = V::from_lane(x);
+        for (std::uint64_t k = 0; k <= m; ++k)
+            out[k] = Fill::V::from_lane(fill.H[k]);
         return;
     }
     // Wider cells go through the anti-diagonal lanes, the whole matrix as the band, where the

@@ -30,34 +30,24 @@ LocalStartSpan smith_waterman_linear_find_start(SequenceWindow A, SequenceWindow
     std::vector<Cell> prev(m + 1), cur(m + 1);
     linear_global_row0(prev, sc);
     const std::vector<std::uint8_t> b = B.codes();
-    std::uint64_t first = 0;
 #if defined(__SSE2__)
     if constexpr (backend_generic::detail::SseCells<Cell>::supported) {
         // No global cell of these prefixes exceeds the local best d (d > 0, and outside lanes
-        // hold column-0 values <= 0), so the group of rows holding the first d is the first
-        // whose maximum reaches d; that group is rescanned cell by cell from the row above it.
-        using V = backend_generic::detail::SseCells<Cell>;
+        // hold column-0 values <= 0), so the first cell holding the largest value of the rows
+        // up to the first strip that reaches d is the first d.
+        namespace detail = backend_generic::detail;
+        using Fill = detail::StripFill<false, false, Cell>;
         const std::vector<std::uint8_t> a = A.codes();
-        std::vector<Cell> row;
-        bool reached = false;
-        const auto between = [&](std::uint64_t i, const std::vector<Cell>& h, __m128i& best) {
-            if (i > 0 && V::largest(best) >= d) {
-                reached = true;
-                return false;
-            }
-            first = i;
-            for (std::uint64_t k = 0; k <= m; ++k)
-                prev[k] = V::from_lane(h[k]);
-            return true;
-        };
-        backend_generic::detail::linear_strips<false, true>(
-            std::span<const std::uint8_t>(a), m, [&](std::uint64_t k) { return b[k - 1]; },
-            sc.match, sc.mismatch, sc.gap_open, row, between);
-        if (!reached)
+        Fill fill(m, [&](std::uint64_t k) { return b[k - 1]; }, sc, detail::AllColumns{});
+        const ScoredCell<Cell> end = detail::fill_all_columns<false, true>(
+            fill, std::span<const std::uint8_t>(a), [](std::uint64_t) { return nullptr; },
+            [&](std::uint64_t) { return Fill::V::largest(fill.best) < d; });
+        if (end.score < d)
             return {};
+        return {end.row, end.column, true};
     }
 #endif
-    for (std::uint64_t r = first + 1; r <= A.size(); ++r) {
+    for (std::uint64_t r = 1; r <= A.size(); ++r) {
         linear_global_row(prev, cur, r, A[r], b, sc);
         for (std::uint64_t k = 1; k <= m; ++k)
             if (cur[k] == d)

@@ -70,7 +70,8 @@ std::int64_t linear_score_oracle(std::span<const Token> query, std::span<const T
                                  Cell match, Cell mismatch, Cell gap) {
 #if defined(__SSE2__)
     if constexpr (detail::SseCells<Cell>::supported)
-        return detail::linear_score_strips<Local>(query, target, match, mismatch, gap);
+        return detail::strip_score<Local, false>(query, target,
+                                                 AlignmentScores<Cell>{match, mismatch, gap, gap});
 #endif
     return detail::linear_score_rows<Local>(query, target, match, mismatch, gap);
 }
