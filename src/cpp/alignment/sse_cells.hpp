@@ -185,21 +185,5 @@ struct SseCells {
     }
 };
 
-// step(masked, t) for the steps t = 1..m+rows-1 of a strip of rows <= L rows along m columns, in
-// order; masked is std::true_type unless every lane of step t lies inside columns 1..m, which
-// happens at steps L..m of a full strip.
-template <std::size_t L, class Step>
-void for_each_strip_step(std::size_t rows, std::size_t m, Step&& step) {
-    const std::size_t steps = m + rows - 1;
-    const std::size_t full_from = rows == L ? L : steps + 1, full_to = rows == L ? m : steps;
-    std::size_t t = 1;
-    for (; t < std::min(full_from, steps + 1); ++t)
-        step(std::true_type{}, t);
-    for (; t <= full_to; ++t)
-        step(std::false_type{}, t);
-    for (; t <= steps; ++t)
-        step(std::true_type{}, t);
-}
-
 } // namespace quendal_seqs::backend_generic::detail
 #endif
