@@ -129,8 +129,8 @@ def dna_pair(n, seed, rate):
     return q, mutated(rng, q, 4, rate)
 
 
-# Past 2^24 cells: the local route bands, the global one runs the banded recursion; the 8- and
-# 16-bit cells take the vector score pass, the wider ones the rows.
+# Past 2^24 cells: the local route bands, the global one runs the banded recursion; 8- to 32-bit
+# cells take the vector score pass, 64-bit ones the rows.
 @pytest.mark.parametrize(("scores", "width"), [((0, -1, -1), None), ((2, -1, -1), None),
                                                ((2, -1, -1), 32), ((0, -1, -1), 64)])
 def test_long_pairs_give_the_oracle_text(scores, width):

@@ -74,7 +74,7 @@ std::int64_t alignment_score(std::span<const Token> query, std::span<const Token
 #endif
     const AlignmentScores<Cell> c = narrow_scores<Cell>(s);
 #if defined(__SSE2__)
-    if constexpr (SseCells<Cell>::supported && sizeof(Token) <= sizeof(Cell))
+    if constexpr (strips_take<Cell> && sizeof(Token) <= sizeof(Cell))
         if (s.linear())
             return strip_score<Local, false>(query, target, c);
 #endif

@@ -174,20 +174,12 @@ DirectionMatrix<SseCells<Cell>::lanes> path_fill_strips(std::span<const Token> q
 }
 #endif
 
-#if defined(__SSE2__)
-// Whether the path fill runs Cell as strips. 32-bit cells are taken here whatever the other strip
-// kernels take: the header proves these strips exact under the bound of the cell type.
-template <class Cell>
-inline constexpr bool path_strips_take =
-    SseCells<Cell>::supported || std::is_same_v<Cell, std::int32_t>;
-#endif
-
 // walk(matrix) on the filled matrix of the pair; both sides are non-empty.
 template <bool Local, bool Affine, class Token, class Cell, class Walk>
 decltype(auto) with_path_fill(std::span<const Token> query, std::span<const Token> target,
                               const AlignmentScores<Cell>& sc, Walk&& walk) {
 #if defined(__SSE2__)
-    if constexpr (path_strips_take<Cell> && sizeof(Token) <= sizeof(Cell))
+    if constexpr (strips_take<Cell> && sizeof(Token) <= sizeof(Cell))
         return walk(path_fill_strips<Local, Affine>(query, target, sc));
     else
 #endif

@@ -12,11 +12,6 @@
 
 namespace quendal_seqs::backend_generic::detail {
 
-// Whether the anti-diagonal strip kernels take 32-bit cells (four lanes). Off until they are
-// measured faster than the scalar rows they would replace; the lanes exist either way, and a
-// kernel proven exact on them may take them on its own (the path fill does).
-inline constexpr bool strips_take_32_bit_cells = false;
-
 // Cells of each width in lane form. SSE2 orders bytes unsigned and 16-bit words signed, so int8_t
 // and uint16_t cells are kept with their sign bit flipped (int8_t, uint8_t, int16_t and uint16_t
 // then all take SSE2's one max and its saturating sums): the flip keeps the order and commutes
@@ -28,9 +23,6 @@ struct SseCells {
     // Every operation below exists for Cell.
     static constexpr bool available = sizeof(Cell) <= 4 && !std::is_same_v<Cell, std::uint32_t>;
     static constexpr bool flipped = (sizeof(Cell) == 1) == std::is_signed_v<Cell>;
-    // Whether the strip kernels take Cell (see strips_take_32_bit_cells).
-    static constexpr bool supported =
-        sizeof(Cell) <= 2 || (sizeof(Cell) == 4 && strips_take_32_bit_cells);
     static constexpr std::size_t lanes = 16 / sizeof(Cell);
     using Token = std::make_unsigned_t<Cell>; // tokens are widened to the lane width
 

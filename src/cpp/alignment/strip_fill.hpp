@@ -37,6 +37,11 @@
 #if defined(__SSE2__)
 namespace quendal_seqs::backend_generic::detail {
 
+// Whether the strips take Cell: every signed cell of the lane layer, 32-bit ones included, whose
+// wrapping sums the header proves exact.
+template <class Cell>
+inline constexpr bool strips_take = std::is_signed_v<Cell> && SseCells<Cell>::available;
+
 // How a band's gap sums keep minus infinity.
 enum class BandSums { saturating, guarded };
 

@@ -163,19 +163,20 @@ affine_banded_cigar_strips(Codes query, Codes target, const AlignmentScores<Cell
             return std::nullopt;
         return ProfileCigarResult{cigar_from_runs(runs), best, i, end_i, j, end_j};
     };
-    if (sc.gap_open <= 0 && sc.gap_extend <= 0)
-        return band(detail::Band<detail::BandSums::saturating>{v});
+    if constexpr (sizeof(Cell) <= 2) // SSE2 saturates 8- and 16-bit sums only
+        if (sc.gap_open <= 0 && sc.gap_extend <= 0)
+            return band(detail::Band<detail::BandSums::saturating>{v});
     return band(detail::Band<detail::BandSums::guarded>{v});
 }
 #endif
 
-// The vector strips for 8- and 16-bit cells, the rows otherwise.
+// The vector strips for 8- to 32-bit cells, the rows otherwise.
 template <bool Local, class Cell>
 std::optional<ProfileCigarResult> affine_banded_cigar(Codes query, Codes target,
                                                       const AlignmentScores<Cell>& sc,
                                                       std::int64_t expected) {
 #if defined(__SSE2__)
-    if constexpr (backend_generic::detail::SseCells<Cell>::supported) {
+    if constexpr (backend_generic::detail::strips_take<Cell>) {
         if (Local && expected <= 0)
             return ProfileCigarResult{};
         const std::uint64_t v = band_half_width(query.size(), target.size());

@@ -218,7 +218,7 @@ ProfileCigarResult affine_checkpointed_cigar_strips(Codes query, Codes target,
 }
 #endif
 
-// interval: K, 0 for checkpoint_interval's. Vector strips for 8- and 16-bit cells. The result is
+// interval: K, 0 for checkpoint_interval's. Vector strips for 8- to 32-bit cells. The result is
 // the full traceback's, text, score and ranges.
 template <bool Local, class Cell>
 ProfileCigarResult affine_checkpointed_result(Codes query, Codes target,
@@ -227,7 +227,7 @@ ProfileCigarResult affine_checkpointed_result(Codes query, Codes target,
     const std::uint64_t K =
         interval != 0 ? interval : checkpoint_interval(query.size(), target.size(), sizeof(Cell));
 #if defined(__SSE2__)
-    if constexpr (backend_generic::detail::SseCells<Cell>::supported)
+    if constexpr (backend_generic::detail::strips_take<Cell>)
         if (!query.empty() && !target.empty())
             return affine_checkpointed_cigar_strips<Local>(query, target, sc, K);
 #endif

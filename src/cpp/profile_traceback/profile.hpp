@@ -124,7 +124,7 @@ void affine_profile_rows(Codes query, Codes target, const AlignmentScores<Cell>&
     }
 }
 
-// The optimal score only, no direction bytes: vector strips for 8- and 16-bit cells, four
+// The optimal score only, no direction bytes: vector strips for 8- to 32-bit cells, four
 // rolling rows otherwise.
 template <bool Local, class Cell>
 std::int64_t affine_profile_score(Codes query, Codes target, const AlignmentScores<Cell>& sc) {
@@ -132,7 +132,7 @@ std::int64_t affine_profile_score(Codes query, Codes target, const AlignmentScor
     if (Local && (n == 0 || m == 0))
         return 0;
 #if defined(__SSE2__)
-    if constexpr (backend_generic::detail::SseCells<Cell>::supported)
+    if constexpr (backend_generic::detail::strips_take<Cell>)
         if (n != 0 && m != 0)
             return backend_generic::detail::strip_score<Local, true>(query, target, sc);
 #endif

@@ -31,7 +31,7 @@ LocalStartSpan smith_waterman_linear_find_start(SequenceWindow A, SequenceWindow
     linear_global_row0(prev, sc);
     const std::vector<std::uint8_t> b = B.codes();
 #if defined(__SSE2__)
-    if constexpr (backend_generic::detail::SseCells<Cell>::supported) {
+    if constexpr (backend_generic::detail::strips_take<Cell>) {
         // No global cell of these prefixes exceeds the local best d (d > 0, and outside lanes
         // hold column-0 values <= 0), so the first cell holding the largest value of the rows
         // up to the first strip that reaches d is the first d.

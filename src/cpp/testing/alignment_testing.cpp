@@ -69,7 +69,7 @@ template <bool Local, class Token, class Cell>
 std::int64_t linear_score_oracle(std::span<const Token> query, std::span<const Token> target,
                                  Cell match, Cell mismatch, Cell gap) {
 #if defined(__SSE2__)
-    if constexpr (detail::SseCells<Cell>::supported)
+    if constexpr (detail::strips_take<Cell>)
         return detail::strip_score<Local, false>(query, target,
                                                  AlignmentScores<Cell>{match, mismatch, gap, gap});
 #endif
