@@ -147,7 +147,8 @@ def test_affine_full_matches_reference(q, tg, scores, local, width):
     check_replay(expected, q, tg, scores, scores[2], scores[3])
 
 
-# Lengths around the vector groups of the score pass (16 rows of 8-bit cells, 8 of 16-bit ones).
+# Lengths around the vector groups of the strips (16 rows of 8-bit cells, 8 of 16-bit ones, 4 of
+# 32-bit ones).
 GROUP_LENGTHS = [0, 1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 47, 48, 49]
 
 
@@ -165,7 +166,7 @@ def score_pass_case(draw):
     symbol = st.sampled_from([0, 1, 2, 255])
     q = draw(st.lists(symbol, min_size=n, max_size=n))
     tg = draw(st.lists(symbol, min_size=m, max_size=m))
-    return q, tg, draw(scores_at_the_limit(n, m, draw(st.sampled_from([127, 32767]))))
+    return q, tg, draw(scores_at_the_limit(n, m, draw(st.sampled_from([127, 32767, 2**31 - 1]))))
 
 
 @given(score_pass_case(), st.booleans())
@@ -178,6 +179,20 @@ def test_affine_score_pass_at_every_width(case, local):
     expected = affine_alignment_score(q, tg, *scores, local=local)
     for width in widths_for(len(q), len(tg), *scores):
         assert t.affine_engine("score", local, q, tg, *scores, width) == expected, width
+
+
+# The strips' band and checkpoint blocks against the rows, with scores at each width's bound
+# (8-bit sums saturate, 32-bit ones wrap) and positive gap scores (guarded sums).
+@given(score_pass_case(), st.booleans(), st.integers(0, 9))
+def test_band_and_checkpoint_strips_at_every_width_bound(case, local, interval):
+    q, tg, scores = case
+    expected = t.affine_engine("score", local, q, tg, *scores, 64)
+    for width in widths_for(len(q), len(tg), *scores):
+        assert t.affine_engine("banded", local, q, tg, *scores, width, expected) == (
+            t.affine_engine("banded_rows", local, q, tg, *scores, width, expected)), width
+        assert t.affine_engine("checkpointed", local, q, tg, *scores, width,
+                               interval=interval) == t.affine_engine(
+            "checkpointed_rows", local, q, tg, *scores, width, interval=interval), width
 
 
 def test_minus_infinity_is_the_cell_minimum_at_8_bits():
@@ -373,7 +388,7 @@ def test_checkpointed_at_any_interval(pair, scores, local, interval):
 
 
 @given(similar_pairs(st.integers(1, 300), st.integers(1, 300), 3), affine_scores,
-       st.booleans(), st.sampled_from([8, 16]), st.integers(0, 70))
+       st.booleans(), st.sampled_from([8, 16, 32]), st.integers(0, 70))
 def test_checkpointed_strips_equal_the_rows(pair, scores, local, width, interval):
     q, tg = pair
     width = max(width, widths_for(len(q), len(tg), *scores)[0])
