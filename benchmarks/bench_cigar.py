@@ -25,6 +25,8 @@ LENGTHS = [1000, 5000]
 # Memory only: the band's direction bytes and the checkpoint store at lengths where a store that
 # grows with n x m would show.
 MEMORY_LENGTHS = [5000, 20000]
+# Long pairs, timed beside parasail's 32-bit SSE2 traceback (its 16-bit cells would saturate).
+LONG_LENGTHS = [20000]
 # Edit-distance-sized global CIGARs, where the bit-parallel peer shines.
 UNIT_LENGTHS = [5000, 20000]
 
@@ -225,6 +227,36 @@ def run_unit_long():
                   f"{t_ours / t_peer:5.2f}")
 
 
+def run_long():
+    """The CIGAR routes of both gap models on long similar and unrelated DNA pairs."""
+    parasail = optional_import("parasail")
+    matrix = parasail.matrix_create("ACGT", MATCH, MISMATCH) if parasail else None
+    lin, aff = kw(-1, -1), kw(-3, -1)
+    routes = [("local", "linear gap -1", m.smith_waterman_score, m.smith_waterman_cigar, lin,
+               "sw_trace_striped_sse2_128_32", 1, 1),
+              ("local", "affine gap -3/-1", m.smith_waterman_score, m.smith_waterman_cigar, aff,
+               "sw_trace_striped_sse2_128_32", 3, 1),
+              ("global", "affine gap -3/-1", m.needleman_wunsch_score, m.needleman_wunsch_cigar,
+               aff, "nw_trace_scan_sse2_128_32", 3, 1)]
+    for n in LONG_LENGTHS:
+        for label, (a, b) in (("similar", pair(n)), ("unrelated", random_pair(n))):
+            for kind, gaps, score, ours, kwargs, peer, go, ge in routes:
+                f = parasail_isa_function(peer) if parasail else None
+                print(f"\n== {kind}, {gaps}, {label} pair, {len(a)} x {len(b)} bases (one call)")
+                t_ours = median_seconds(lambda: ours(a, b, **kwargs), repeat=1, min_time=0)
+                line = f"  {ours.__name__:<46} {fmt_time(t_ours)}"
+                if f is not None:
+                    r = f(a, b, go, ge, matrix)
+                    if r.score != score(a, b, **kwargs):
+                        print(f"  (parasail.{peer} scores {r.score}: left out)")
+                    else:
+                        t_peer = median_seconds(lambda: f(a, b, go, ge, matrix).get_cigar(),
+                                                repeat=1, min_time=0)
+                        print(f"  {'parasail.' + peer + ' + cigar':<46} {fmt_time(t_peer)}")
+                        line += f"   time ratio {t_ours / t_peer:5.2f}"
+                print(line)
+
+
 def run_memory():
     print("\n== linear gap -1: peak memory growth of smith_waterman_cigar (band of the optimal paths)")
     for n in MEMORY_LENGTHS:
@@ -242,6 +274,7 @@ def run_memory():
 
 def run():
     run_times()
+    run_long()
     run_unit_long()
     run_memory()
 

@@ -129,7 +129,6 @@ struct StripFill {
     [[gnu::flatten]] void strip(const Q* q, std::uint64_t above, std::uint64_t rows, Region region,
                                 std::uint8_t* bytes = nullptr, SoughtCell<Cell>* sought = nullptr) {
         constexpr std::size_t L = lanes;
-        constexpr bool keep = Keep;
         const std::uint64_t i1 = above + 1;
         typename V::Token query_lanes[L] = {};
         for (std::uint64_t r = 0; r < rows; ++r)
@@ -188,7 +187,7 @@ struct StripFill {
             const __m128i same = V::equal(query, V::load(rev.data() + L + m - t));
             const __m128i d = V::add(diag, V::add(vmismatch, _mm_and_si128(same, vdelta)));
             __m128i h, vert, horz, ext_v, ext_z;
-            if constexpr (!Affine && !keep) {
+            if constexpr (!Affine && !Keep) {
                 // max(up, left) + gap = max(up + gap, left + gap): one sum off the chain.
                 h = V::max(Local ? V::max(d, zero) : d,
                            sum(band_sum, V::max(up_h, cur_h), vopen, negated_open));
@@ -206,7 +205,7 @@ struct StripFill {
                 // The floor and the diagonal join last: both lie off the chain through H.
                 h = V::max(V::max(vert, horz), Local ? V::max(d, zero) : d);
             }
-            if constexpr (keep) {
+            if constexpr (Keep) {
                 // The code from equalities with the winner: 3 (horizontal), less 1 when Vert or
                 // the diagonal holds H, less 1 more when the diagonal does; ties go to the
                 // diagonal, then Vert. A state equal to its extended candidate came by extension.
