@@ -9,6 +9,8 @@ from hypothesis import given
 from hypothesis import strategies as st
 
 import reference
+from edges import STRIP_LANES, first_maximum_pairs
+from helpers import scaled_to_bound, score_kwargs
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 
@@ -55,6 +57,36 @@ def test_affine_path_kernel_is_the_reference_traceback(case, local):
     width, q, tg, scores = case
     assert t.affine_path(local, q, tg, width, *scores) == reference.affine_traceback(
         local, q, tg, *scores)
+
+
+# The strips know each strip's best only: the end cell is found again, where a tie between two
+# strips, two lanes or two columns must go to the first cell in row-major order.
+@pytest.mark.parametrize("width", WIDTHS)
+@pytest.mark.parametrize("name", list(first_maximum_pairs(4)))
+def test_path_kernels_end_at_the_first_maximum(width, name):
+    q, tg, end = first_maximum_pairs(STRIP_LANES[width])[name]
+    affine = scaled_to_bound(width, len(q), len(tg), (3, -1, -3, -1))
+    expected = reference.affine_traceback(True, q, tg, *affine)
+    assert (expected[2], expected[4]) == (end or (0, 0))
+    assert t.affine_path(True, q, tg, width, *affine) == expected
+    assert t.path_rows(True, q, tg, width, *affine) == expected
+    check_public_local_path(q, tg, affine, width, expected)
+    linear = scaled_to_bound(width, len(q), len(tg), (3, -1, -3))
+    expected = reference.linear_traceback(True, q, tg, *linear)
+    assert (expected[2], expected[4]) == (end or (0, 0))
+    assert t.linear_path(True, q, tg, width, *linear) == expected
+    assert t.path_rows(True, q, tg, width, *linear, linear[2]) == expected
+    check_public_local_path(q, tg, (*linear, linear[2]), width,
+                            reference.linear_path(True, q, tg, *linear))
+
+
+def check_public_local_path(q, tg, scores, width, expected):
+    kw = {**score_kwargs(*scores), "width": width}
+    info = m.smith_waterman_path_info(bytes(q), bytes(tg), **kw)
+    assert (info.score, info.query_start, info.query_end, info.target_start, info.target_end,
+            info.operations) == expected
+    assert info.cigar == m.smith_waterman_cigar(bytes(q), bytes(tg), **kw) == reference.cigar(
+        expected[5])
 
 
 def agree(local, n, m_, match, mismatch, gap):
