@@ -84,3 +84,39 @@ def edge_pairs(n, seed=0):
 def edge_cases(lengths=SWITCH_LENGTHS):
     """(id, query, target) over every length and every built pair of that length."""
     return [(f"{n}-{name}", a, b) for n in lengths for name, (a, b) in edge_pairs(n).items()]
+
+
+# ---- anti-diagonal strips ----
+
+# Rows of one strip: 16 lanes of 8-bit cells, 8 of 16-bit, 4 of 32-bit (the path fill's only);
+# 64-bit cells take rows, sized here like the 32-bit strips.
+STRIP_LANES = {8: 16, 16: 8, 32: 4, 64: 4}
+
+
+def strip_heights(lanes):
+    """Query lengths either side of one strip, past one, and with a last strip of one row."""
+    return [lanes - 1, lanes, lanes + 1, 2 * lanes + 1]
+
+
+def first_maximum_pairs(lanes):
+    """Name: (query, target, end) for pairs whose best local score several cells hold, under a
+    match of 3, a mismatch of -1 and gaps of -3; end, the first of them in row-major order
+    (1-based row, column), is where a local alignment ends, None when no cell is positive.
+    Query 0 matches target 0 and 3 matches 3; query 1 and target 2 match nothing."""
+    L = lanes
+    return {
+        # rows L and L + 1: the last row of one strip, the first of the next
+        "across-strips": ([1] * (L - 1) + [0, 0, 1, 1], [0], (L, 1)),
+        "across-lanes": ([1, 0, 1, 0] + [1] * (L - 2), [0], (2, 1)),
+        "last-partial-strip": ([1] * (2 * L) + [0, 1, 0], [2, 0], (2 * L + 1, 2)),
+        # (2, 1) comes first along the anti-diagonals, (1, L + 2) in row-major order
+        "anti-diagonal-order": ([0, 3], [3] + [2] * L + [0], (1, L + 2)),
+        "two-columns": ([1] * (L + 1) + [0], [0, 2, 0], (L + 2, 1)),
+        # 3 in the first strip, 6 first in the second, 6 again in a partial third
+        "raised-then-tied": ([1, 1, 0] + [1] * (L - 3) + [0, 0] + [1] * (L - 2) + [0, 0], [0, 0],
+                             (L + 2, 2)),
+        # 8 by 2=1X1= in the first strip, by 1=1X2= in a later one: the texts differ too
+        "tied-texts-differ": ([0, 0, 1, 0] + [1] * (L - 3) + [0, 1, 0, 0, 1, 1], [0, 0, 2, 0, 0],
+                              (4, 4)),
+        "nothing-positive": ([1] * (L + 1), [2] * 3, None),
+    }

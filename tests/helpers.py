@@ -82,3 +82,10 @@ class Logged:
     def __iter__(self):
         self.log.append(self.name)
         return iter(self.value)
+
+
+def scaled_to_bound(width, n, m, shape):
+    """shape times the largest factor that keeps (n + m) x its largest magnitude within the
+    width's cells: the same ties, values up to the cells' bound. None where none fits."""
+    factor = LIMIT[width] // (max(1, n + m) * max(1, *map(abs, shape)))
+    return tuple(s * factor for s in shape) if factor else None

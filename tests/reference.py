@@ -596,6 +596,14 @@ def profile_affine_banded(q, t, match, mismatch, gap_open, gap_extend, local, ex
     return (text, best, i, end[0], j, end[1])
 
 
+def profile_affine_band_score(q, t, match, mismatch, gap_open, gap_extend, local):
+    """The best score inside the band (minus infinity when no global path stays in it): the
+    expected score with which the band accepts its own best."""
+    n, m = len(q), len(t)
+    H, _ = _affine_matrix(q, t, match, mismatch, gap_open, gap_extend, local, band_half_width(n, m))
+    return _first_maximum(H)[0] if local else H[n][m]
+
+
 def profile_affine_driver(q, t, match, mismatch, gap_open, gap_extend, local, expected=None):
     """The band with the expected score (the optimum unless given), else the full traceback."""
     full = profile_affine_traceback(q, t, match, mismatch, gap_open, gap_extend, local)

@@ -1,12 +1,18 @@
 """The CIGAR engines at explicit cell widths, against the full-matrix references and each other."""
 
 import math
+import os
+import random
 
 import pytest
 from hypothesis import example, given
 from hypothesis import strategies as st
 from reference import (
     affine_alignment_score,
+    band_half_width,
+    profile_affine_band_score,
+    profile_affine_banded,
+    profile_affine_driver,
     profile_affine_traceback,
     cigar,
     hirschberg_ops,
@@ -17,8 +23,9 @@ from reference import (
     replay_cigar,
 )
 
+from edges import STRIP_LANES, first_maximum_pairs, mutated, strip_heights
 from forms import similar_pairs
-from helpers import WIDTHS, widths_for
+from helpers import LIMIT, WIDTHS, scaled_to_bound, widths_for
 from quendal_seqs import _generic_testing as t
 
 
@@ -202,6 +209,110 @@ def test_minus_infinity_is_the_cell_minimum_at_8_bits():
         assert full(local, q, tg, (1, -1, -1, -1), 8) == profile_affine_traceback(q, tg, 1, -1, -1, -1, local)
 
 
+# ---- every route where the strips split the rows ----
+
+# Each scaled to the cells' bound: equal gaps, the usual affine scores, a free extension (ties
+# everywhere), a positive open, extension or both (guarded sums, beside the saturating ones of
+# gaps <= 0), no positive substitution (a local pair with no positive cell).
+STRIP_SHAPES = [(1, -1, -1, -1), (2, -1, -3, -1), (1, 0, -1, 0), (1, -1, 1, -1), (1, -1, -1, 1),
+                (1, -1, 1, 1), (0, -1, -2, -1)]
+
+
+def strip_pair(n, m):
+    """A query of n tokens over two symbols and a target of m made from it by point edits."""
+    rng = random.Random(n * 1000 + m)
+    q = [rng.randrange(2) for _ in range(n)]
+    tg = mutated(rng, q, max(1, n // 6), alphabet=2) + [rng.randrange(2) for _ in range(m)]
+    return q, tg[:m]
+
+
+def other_score(score):
+    """A known score that is not the optimum, so that every band declines it."""
+    return score + 1 if score < LIMIT[64] else score - 1
+
+
+def check_affine_routes(local, q, tg, scores, width, intervals):
+    """Every affine CIGAR route at one width against the full-matrix references; the
+    checkpointed ones at each interval (0: the default)."""
+    exp = profile_affine_traceback(q, tg, *scores, local)
+    assert full(local, q, tg, scores, width) == exp
+    assert t.affine_engine("score", local, q, tg, *scores, width) == exp[1]
+    assert t.affine_engine("profile", local, q, tg, *scores, width) == profile_affine_driver(
+        q, tg, *scores, local)
+    assert t.affine_engine("profile_checkpointed", local, q, tg, *scores, width,
+                           other_score(exp[1]), True) == exp
+    for k in intervals:
+        for engine in ("checkpointed", "checkpointed_rows"):
+            assert t.affine_engine(engine, local, q, tg, *scores, width, interval=k) == exp[0], (
+                engine, k)
+
+
+def check_linear_routes(local, q, tg, scores, width):
+    """The linear-gap CIGAR routes (gap <= 0) at one width against the references."""
+    assert t.linear_engine("sw" if local else "nw", q, tg, *scores, width) == (
+        profile_linear_traceback(q, tg, *scores, local)[0])
+    if local:
+        assert t.linear_engine("trade", q, tg, *scores, width) == linear_space_local_cigar(
+            q, tg, *scores)
+    else:
+        assert t.linear_engine("hirschberg", q, tg, *scores, width) == hirschberg_ops(
+            q, tg, *scores)
+
+
+SANITIZED = os.environ.get("TEST_PROFILE") == "sanitize"
+
+
+def border_leaves_the_cells(local, width, n, m, gap_open, gap_extend):
+    """Whether the global 32-bit path strips' column-0 border, which they extend to the last lane
+    of the last strip, leaves the cells below row n (one target token, scores at the cells'
+    bound): a signed overflow in lanes that nothing reads, at which the sanitized build stops."""
+    if local or width != 32 or n == 0 or m == 0:
+        return False
+    lanes = STRIP_LANES[32]
+    last_lane = -(-n // lanes) * lanes
+    return any(abs(gap_open + (k - 1) * gap_extend) > LIMIT[32] for k in range(n + 1, last_lane + 1))
+
+
+# Empty and one-row queries, heights either side of one strip and past it, and a last strip of one
+# row, against targets shorter than a strip, of one column past it, and longer than two.
+@pytest.mark.parametrize("local", [True, False])
+@pytest.mark.parametrize(("width", "n"),
+                         [(w, n) for w, lanes in STRIP_LANES.items()
+                          for n in [0, 1, *strip_heights(lanes)]])
+def test_every_route_agrees_at_strip_heights(width, n, local):
+    lanes = STRIP_LANES[width]
+    for m_ in (0, 1, lanes - 1, lanes + 1, 2 * lanes + 1):
+        q, tg = strip_pair(n, m_)
+        for shape in STRIP_SHAPES:
+            scores = scaled_to_bound(width, n, m_, shape)
+            if scores is None:
+                continue
+            _, _, gap_open, gap_extend = scores
+            if not (SANITIZED and border_leaves_the_cells(local, width, n, m_, gap_open, gap_extend)):
+                # intervals of less than a strip, of one row more, and the whole query
+                check_affine_routes(local, q, tg, scores, width, [0, 1, lanes - 1, lanes + 1, n])
+            if gap_open <= 0 and not (
+                    SANITIZED and border_leaves_the_cells(local, width, n, m_, gap_open, gap_open)):
+                check_linear_routes(local, q, tg, scores[:3], width)
+
+
+@pytest.mark.parametrize("width", WIDTHS)
+@pytest.mark.parametrize("name", list(first_maximum_pairs(4)))
+def test_local_routes_end_at_the_first_maximum(width, name):
+    lanes = STRIP_LANES[width]
+    q, tg, end = first_maximum_pairs(lanes)[name]
+    end = end or (0, 0)
+    affine = scaled_to_bound(width, len(q), len(tg), (3, -1, -3, -1))
+    _, _, _, qe, _, te = profile_affine_traceback(q, tg, *affine, True)
+    assert (qe, te) == end
+    # Blocks of one strip put tied rows of neighbouring strips in different blocks.
+    check_affine_routes(True, q, tg, affine, width, [0, 1, lanes + 1])
+    linear = scaled_to_bound(width, len(q), len(tg), (3, -1, -3))
+    _, _, _, qe, _, te = profile_linear_traceback(q, tg, *linear, True)
+    assert (qe, te) == end
+    check_linear_routes(True, q, tg, linear, width)
+
+
 # ---- banded traceback and driver ----
 
 
@@ -259,6 +370,35 @@ def test_banded_local_ends_at_the_bands_first_maximum():
     banded = t.affine_engine("banded", True, q, tg, *scores, 16, 2)
     assert banded is not None and banded[1] == 2 and banded[3] == 41
     check_replay(banded, q, tg, scores, -3, -1)
+
+
+# Magnitude 1, so that the 8-bit cells hold these pairs: equal gaps, ties with a free extension,
+# gaps of 0, a positive open, a positive extension.
+BAND_SHAPES = [(1, -1, -1, -1), (1, 0, -1, 0), (1, -1, 0, 0), (1, -1, 1, -1), (1, -1, -1, 1)]
+
+
+# A stretch shared on the diagonal j - i = v + beyond: just inside the band, on its edge, just
+# outside. `spread` = |n - m| moves v = 32 + spread across the lanes of 8- and 16-bit strips.
+@pytest.mark.parametrize("local", [True, False])
+@pytest.mark.parametrize("spread", [0, 1, 7, 8, 9, 15, 16, 17])
+@pytest.mark.parametrize("beyond", [-1, 0, 1])
+def test_banded_routes_at_the_band_edge(local, spread, beyond):
+    rng = random.Random(spread * 3 + beyond)
+    common = [rng.randrange(3) for _ in range(20)]
+    q = common + [3] * (32 + beyond)
+    tg = [4] * (32 + beyond + spread) + common
+    v = t.band_half_width(len(q), len(tg))
+    assert v == band_half_width(len(q), len(tg)) == 32 + spread
+    for shape in BAND_SHAPES:
+        optimum = affine_alignment_score(q, tg, *shape, local=local)
+        # the optimum, a score just below it, and the band's own best (accepted)
+        band_best = profile_affine_band_score(q, tg, *shape, local)
+        for expected in sorted({optimum, optimum - 1, band_best} - {float("-inf")}):
+            oracle = profile_affine_banded(q, tg, *shape, local, expected)
+            for width in (8, 16, 32):
+                for engine in ("banded", "banded_rows", "banded_full_matrix"):
+                    got = t.affine_engine(engine, local, q, tg, *shape, width, expected)
+                    assert got == oracle, (engine, shape, expected, width)
 
 
 @given(related_pair(), affine_scores, st.booleans(), st.sampled_from(WIDTHS))
@@ -522,6 +662,19 @@ def test_hirschberg_text_at_vector_heights(n):
         for width in widths_for(n, len(tg), *scores):
             assert t.linear_engine("hirschberg", q, tg, *scores, width) == hirschberg_ops(
                 q, tg, *scores)
+
+
+# Past 4096 cells Hirschberg splits the query in half and takes each half's last row through the
+# strips (the 8-bit cells never hold a pair that large): halves either side of a strip height.
+@pytest.mark.parametrize(("width", "n"), [(w, 2 * h + odd) for w in (16, 32, 64)
+                                          for h in strip_heights(STRIP_LANES[w]) for odd in (0, 1)])
+def test_hirschberg_splits_at_strip_heights(width, n):
+    m_ = 4096 // n + 2 * STRIP_LANES[width] + 1
+    q, tg = strip_pair(n, m_)
+    for shape in [(1, -1, -1), (2, -1, -3), (1, 0, -1)]:
+        scores = scaled_to_bound(width, n, m_, shape)
+        assert t.linear_engine("hirschberg", q, tg, *scores, width) == hirschberg_ops(
+            q, tg, *scores)
 
 
 @pytest.mark.parametrize("n", STRIP_EDGES)

@@ -9,8 +9,12 @@ from hypothesis import given
 from hypothesis import strategies as st
 
 import reference
+from edges import STRIP_LANES, first_maximum_pairs
+from forms import token_lists
+from helpers import scaled_to_bound, score_kwargs
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
+from test_paths import replay
 
 WIDTHS = (8, 16, 32, 64)
 CELL_LIMIT = {w: 2 ** (w - 1) - 1 for w in WIDTHS}
@@ -20,14 +24,14 @@ LENGTHS = [0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33]
 
 
 @st.composite
-def kernel_case(draw, affine):
+def kernel_case(draw, affine, widths=WIDTHS):
     """A pair at one width over a tiny alphabet (ties everywhere), tokens at the bottom or near
     the top of the width, scores scaled up to near the width's bound or left small."""
-    width = draw(st.sampled_from(WIDTHS))
+    width = draw(st.sampled_from(widths), label="width")
     alphabet = draw(st.sampled_from([1, 2, 4]))
-    lengths = st.one_of(st.sampled_from(LENGTHS), st.integers(0, 40 if width == 8 else 60))
-    q, tg = (draw(lengths.flatmap(lambda n: st.lists(st.integers(0, alphabet - 1), min_size=n,
-                                                     max_size=n))) for _ in "qt")
+    longest = 40 if width == 8 else 70
+    q, tg = (draw(token_lists(alphabet=alphabet, lengths=LENGTHS, max_random=longest))
+             for _ in "qt")
     base = draw(st.sampled_from([0, TOKEN_TOP[width]]))
     q, tg = [base + x for x in q], [base + x for x in tg]
     if affine:
@@ -46,15 +50,62 @@ def kernel_case(draw, affine):
 @given(case=kernel_case(affine=False), local=st.booleans())
 def test_linear_path_kernel_is_the_reference_traceback(case, local):
     width, q, tg, scores = case
-    assert t.linear_path(local, q, tg, width, *scores) == reference.linear_traceback(
-        local, q, tg, *scores)
+    path = t.linear_path(local, q, tg, width, *scores)
+    assert path == reference.linear_traceback(local, q, tg, *scores)
+    replay(q, tg, path, *scores, scores[2])
 
 
 @given(case=kernel_case(affine=True), local=st.booleans())
 def test_affine_path_kernel_is_the_reference_traceback(case, local):
     width, q, tg, scores = case
-    assert t.affine_path(local, q, tg, width, *scores) == reference.affine_traceback(
-        local, q, tg, *scores)
+    path = t.affine_path(local, q, tg, width, *scores)
+    assert path == reference.affine_traceback(local, q, tg, *scores)
+    replay(q, tg, path, *scores)
+
+
+# Only the path fill takes 32-bit strips: against its scalar rows as well.
+@given(case=st.one_of(kernel_case(affine=False, widths=[32]),
+                      kernel_case(affine=True, widths=[32])), local=st.booleans())
+def test_32_bit_strips_are_the_rows_and_the_reference(case, local):
+    width, q, tg, scores = case
+    if len(scores) == 3:
+        path = t.linear_path(local, q, tg, width, *scores)
+        expected = reference.linear_traceback(local, q, tg, *scores)
+        scores = (*scores, scores[2])
+    else:
+        path = t.affine_path(local, q, tg, width, *scores)
+        expected = reference.affine_traceback(local, q, tg, *scores)
+    assert path == t.path_rows(local, q, tg, width, *scores) == expected
+
+
+# The strips know each strip's best only: the end cell is found again, where a tie between two
+# strips, two lanes or two columns must go to the first cell in row-major order.
+@pytest.mark.parametrize("width", WIDTHS)
+@pytest.mark.parametrize("name", list(first_maximum_pairs(4)))
+def test_path_kernels_end_at_the_first_maximum(width, name):
+    q, tg, end = first_maximum_pairs(STRIP_LANES[width])[name]
+    affine = scaled_to_bound(width, len(q), len(tg), (3, -1, -3, -1))
+    expected = reference.affine_traceback(True, q, tg, *affine)
+    assert (expected[2], expected[4]) == (end or (0, 0))
+    assert t.affine_path(True, q, tg, width, *affine) == expected
+    assert t.path_rows(True, q, tg, width, *affine) == expected
+    check_public_local_path(q, tg, affine, width, expected)
+    linear = scaled_to_bound(width, len(q), len(tg), (3, -1, -3))
+    expected = reference.linear_traceback(True, q, tg, *linear)
+    assert (expected[2], expected[4]) == (end or (0, 0))
+    assert t.linear_path(True, q, tg, width, *linear) == expected
+    assert t.path_rows(True, q, tg, width, *linear, linear[2]) == expected
+    check_public_local_path(q, tg, (*linear, linear[2]), width,
+                            reference.linear_path(True, q, tg, *linear))
+
+
+def check_public_local_path(q, tg, scores, width, expected):
+    kw = {**score_kwargs(*scores), "width": width}
+    info = m.smith_waterman_path_info(bytes(q), bytes(tg), **kw)
+    assert (info.score, info.query_start, info.query_end, info.target_start, info.target_end,
+            info.operations) == expected
+    assert info.cigar == m.smith_waterman_cigar(bytes(q), bytes(tg), **kw) == reference.cigar(
+        expected[5])
 
 
 def agree(local, n, m_, match, mismatch, gap):

@@ -134,7 +134,7 @@ def test_huge_gap_open_keeps_the_real_optimum():
     r = m.needleman_wunsch_path(b"ABC", b"D", **kwargs)
     assert as_tuple(r) == (-2**60 - 2, 0, 3, 0, 1, "DDX")
     assert as_tuple(r) == reference.affine_traceback(False, b"ABC", b"D", 1, -1, -2**60, -1)
-    assert t.affine_traceback(False, list(b"ABC"), list(b"D"), 8, 1, -1, -2**60, -1) == as_tuple(r)
+    assert t.path_rows(False, list(b"ABC"), list(b"D"), 64, 1, -1, -2**60, -1) == as_tuple(r)
 
 
 @pytest.mark.parametrize(
@@ -317,7 +317,8 @@ def test_linear_kernels_at_every_width(case, local):
     width, q, tg, (match, mismatch, gap) = case
     assert (len(q) + len(tg)) * max(map(abs, (match, mismatch, gap))) <= CELL_LIMIT[width]
     expected = reference.linear_traceback(local, q, tg, match, mismatch, gap)
-    assert t.linear_traceback(local, q, tg, width, match, mismatch, gap) == expected
+    assert t.linear_path(local, q, tg, width, match, mismatch, gap) == expected
+    assert t.path_rows(local, q, tg, width, match, mismatch, gap, gap) == expected
     replay(q, tg, expected, match, mismatch, gap, gap)
     closed = (reference.smith_waterman_closed_form_path(q, tg, match, mismatch, gap, width)
               if local else reference.needleman_wunsch_closed_form_path(q, tg, match, mismatch, gap))
@@ -331,7 +332,8 @@ def test_linear_kernels_at_every_width(case, local):
 def test_affine_kernels_at_every_width(case, local):
     width, q, tg, scores = case
     expected = reference.affine_traceback(local, q, tg, *scores)
-    assert t.affine_traceback(local, q, tg, width, *scores) == expected
+    assert t.affine_path(local, q, tg, width, *scores) == expected
+    assert t.path_rows(local, q, tg, width, *scores) == expected
     replay(q, tg, expected, *scores)
 
 
@@ -355,9 +357,9 @@ def test_affine_kernels_at_every_width(case, local):
          "nw-empty-query", "nw-both-empty", "diag-over-up", "up-over-left"],
 )
 def test_linear_traceback_rules(local, q, tg, scores, expected):
-    assert t.linear_traceback(local, list(q), list(tg), 8, *scores) == expected
     for width in WIDTHS:
         assert t.linear_path(local, list(q), list(tg), width, *scores) == expected
+        assert t.path_rows(local, list(q), list(tg), width, *scores, scores[2]) == expected
     assert reference.linear_traceback(local, list(q), list(tg), *scores) == expected
 
 
@@ -390,11 +392,11 @@ def test_vertical_run_prefers_extension():
     # The vertical run meets a cell where opening and extending explain Vert alike: it goes on
     # (opening there would give D=DD, of the same score).
     scores = (0, -2, -1, 0)
-    path = t.affine_traceback(False, [1, 0, 1, 1], [0], 8, *scores)
-    assert path == reference.affine_traceback(False, [1, 0, 1, 1], [0], *scores)
+    path = reference.affine_traceback(False, [1, 0, 1, 1], [0], *scores)
     assert path == (-2, 0, 4, 0, 1, "IDDDD")
     for width in WIDTHS:
         assert t.affine_path(False, [1, 0, 1, 1], [0], width, *scores) == path
+        assert t.path_rows(False, [1, 0, 1, 1], [0], width, *scores) == path
 
 
 SCORE_FUNCTIONS = {True: m.smith_waterman_score, False: m.needleman_wunsch_score}
@@ -422,47 +424,7 @@ def test_huge_gap_open_score_agrees_with_the_score_functions(local):
         b"ABC", b"D", **kwargs)
 
 
-# --- The path kernels against the tracebacks they replaced ---------------------------------
-
-# Around the 16, 8 and 4 lanes of the 8-, 16- and 32-bit strips.
-LANE_LENGTHS = [0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33]
-TOKEN_BASE = {8: 250, 16: 65530, 32: 2**32 - 6, 64: 2**64 - 6}
-
-
-@st.composite
-def oracle_case(draw, affine, widths=WIDTHS):
-    """A pair at one width with scores scaled up to near that width's bound, over tiny alphabets
-    (ties everywhere), tokens near the top of the width."""
-    width = draw(st.sampled_from(widths), label="width")
-    alphabet = draw(st.sampled_from([1, 2, 4]))
-    longest = 40 if width == 8 else 70
-    q, tg = (draw(token_lists(alphabet=alphabet, lengths=LANE_LENGTHS, max_random=longest))
-             for _ in "qt")
-    base = draw(st.sampled_from([0, TOKEN_BASE[width]]))
-    q, tg = [base + x for x in q], [base + x for x in tg]
-    scores = draw(affine_scores if affine else linear_scores.map(lambda s: (*s, s[2])))
-    largest = max(1, *map(abs, scores))
-    cap = CELL_LIMIT[width] // (2 * largest)
-    q, tg = q[:cap], tg[:cap]
-    room = CELL_LIMIT[width] // (largest * max(1, len(q) + len(tg)))
-    scale = draw(st.sampled_from([1, room]))
-    return width, q, tg, tuple(s * scale for s in scores)
-
-
-@given(case=oracle_case(affine=False), local=st.booleans())
-def test_linear_path_kernel_is_the_old_traceback(case, local):
-    width, q, tg, (match, mismatch, gap, _) = case
-    path = t.linear_path(local, q, tg, width, match, mismatch, gap)
-    assert path == t.linear_traceback(local, q, tg, width, match, mismatch, gap)
-    replay(q, tg, path, match, mismatch, gap, gap)
-
-
-@given(case=oracle_case(affine=True), local=st.booleans())
-def test_affine_path_kernel_is_the_old_traceback(case, local):
-    width, q, tg, scores = case
-    path = t.affine_path(local, q, tg, width, *scores)
-    assert path == t.affine_traceback(local, q, tg, width, *scores)
-    replay(q, tg, path, *scores)
+# --- The path kernels at the huge gap open ------------------------------------------------
 
 
 @pytest.mark.parametrize("local", [True, False])
@@ -470,25 +432,12 @@ def test_affine_path_kernel_is_the_old_traceback(case, local):
                                        (b"AB", b""), (b"", b"")])
 def test_path_kernels_keep_the_huge_gap_open(local, q, tg):
     scores = (1, -1, -2**60, -1)
-    assert t.affine_path(local, list(q), list(tg), 64, *scores) == t.affine_traceback(
-        local, list(q), list(tg), 64, *scores)
+    expected = reference.affine_traceback(local, list(q), list(tg), *scores)
+    assert t.affine_path(local, list(q), list(tg), 64, *scores) == expected
+    assert t.path_rows(local, list(q), list(tg), 64, *scores) == expected
 
 
-# --- The 32-bit strips against the scalar rows they replaced -------------------------------
-
-
-@given(case=st.one_of(oracle_case(affine=False, widths=[32]),
-                     oracle_case(affine=True, widths=[32])), local=st.booleans())
-def test_32_bit_strips_are_the_rows(case, local):
-    width, q, tg, scores = case
-    linear = scores[2] == scores[3]
-    path = (t.linear_path(local, q, tg, width, *scores[:3]) if linear
-            else t.affine_path(local, q, tg, width, *scores))
-    assert path == t.path_rows(local, q, tg, width, *scores)
-    oracle = (t.linear_traceback(local, q, tg, width, *scores[:3]) if linear
-              else t.affine_traceback(local, q, tg, width, *scores))
-    assert path == oracle
-
+# --- At the 32-bit bound ------------------------------------------------------------------
 
 BOUND_32 = CELL_LIMIT[32]
 
