@@ -1,7 +1,6 @@
 """The CIGAR engines at explicit cell widths, against the full-matrix references and each other."""
 
 import math
-import os
 import random
 
 import pytest
@@ -259,20 +258,6 @@ def check_linear_routes(local, q, tg, scores, width):
             q, tg, *scores)
 
 
-SANITIZED = os.environ.get("TEST_PROFILE") == "sanitize"
-
-
-def border_leaves_the_cells(local, width, n, m, gap_open, gap_extend):
-    """Whether the global 32-bit path strips' column-0 border, which they extend to the last lane
-    of the last strip, leaves the cells below row n (one target token, scores at the cells'
-    bound): a signed overflow in lanes that nothing reads, at which the sanitized build stops."""
-    if local or width != 32 or n == 0 or m == 0:
-        return False
-    lanes = STRIP_LANES[32]
-    last_lane = -(-n // lanes) * lanes
-    return any(abs(gap_open + (k - 1) * gap_extend) > LIMIT[32] for k in range(n + 1, last_lane + 1))
-
-
 # Empty and one-row queries, heights either side of one strip and past it, and a last strip of one
 # row, against targets shorter than a strip, of one column past it, and longer than two.
 @pytest.mark.parametrize("local", [True, False])
@@ -287,12 +272,9 @@ def test_every_route_agrees_at_strip_heights(width, n, local):
             scores = scaled_to_bound(width, n, m_, shape)
             if scores is None:
                 continue
-            _, _, gap_open, gap_extend = scores
-            if not (SANITIZED and border_leaves_the_cells(local, width, n, m_, gap_open, gap_extend)):
-                # intervals of less than a strip, of one row more, and the whole query
-                check_affine_routes(local, q, tg, scores, width, [0, 1, lanes - 1, lanes + 1, n])
-            if gap_open <= 0 and not (
-                    SANITIZED and border_leaves_the_cells(local, width, n, m_, gap_open, gap_open)):
+            # intervals of less than a strip, of one row more, and the whole query
+            check_affine_routes(local, q, tg, scores, width, [0, 1, lanes - 1, lanes + 1, n])
+            if scores[2] <= 0:
                 check_linear_routes(local, q, tg, scores[:3], width)
 
 
