@@ -87,9 +87,9 @@ void start_rows(RowState<Affine, Cell>& rows, DiagonalBand band, const Alignment
 }
 
 // Rows first+1..last of query against target inside the band, TwoPasses as above; on entry `rows`
-// holds row `first`, on exit row `last`. When Local, every cell computed is offered to `end` in
-// row-major order. The band must hold row 0's column 0 when global, and every row's band columns
-// read only cells of the band above.
+// holds row `first`, on exit row `last`. When Local, every cell computed is offered to `best` in
+// row-major order (ScoredCell::offer's rule). The band must hold row 0's column 0 when global, and
+// every row's band columns read only cells of the band above.
 template <bool Local, bool Affine, bool TwoPasses, class Token, class Cell, class Store>
 void fill_rows(std::span<const Token> query, std::span<const Token> target,
                const AlignmentScores<Cell>& scores, DiagonalBand band, std::uint64_t first,
