@@ -105,7 +105,7 @@ Cell h_from_diagonal_vert(Cell diag, Cell vert, std::uint8_t& code) {
 template <class Cell>
 Cell h_with_horz(Cell h, Cell horz, std::uint8_t& code) {
     const bool left = horz > h;
-    code = static_cast<std::uint8_t>(code | dir_horizontal * left);
+    code = static_cast<std::uint8_t>(code | (left ? dir_horizontal : 0));
     return left ? horz : h;
 }
 

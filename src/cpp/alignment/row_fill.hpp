@@ -145,12 +145,11 @@ void fill_rows(std::span<const Token> query, std::span<const Token> target,
         Cell left = h[from - 1], horz = inf;
         const auto horizontal = [&](std::int64_t j) {
             const bool extended = gap_state<Affine>(left, horz, sc, horz);
-            std::uint8_t code = 0;
+            std::uint8_t code = Store::keeps ? out[j - from] : 0;
             left = h_with_horz(h[j], horz, code);
             h[j] = left;
             if constexpr (Store::keeps)
-                out[j - from] = static_cast<std::uint8_t>(out[j - from] | code |
-                                                          (extended ? dir_horz_extend : 0));
+                out[j - from] = static_cast<std::uint8_t>(code | (extended ? dir_horz_extend : 0));
             if constexpr (Local)
                 end.offer(left, row, static_cast<std::uint64_t>(j));
         };
