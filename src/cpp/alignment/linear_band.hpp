@@ -241,7 +241,7 @@ void linear_band_last_row(std::span<const std::uint8_t> a, std::span<const std::
     start_rows<false>(rows, band, sc);
     NoBytes none;
     ScoredCell<Cell> unused;
-    fill_rows<false, false, band_passes<Cell>>(a, b, sc, band, 0, a.size(), rows, none, unused);
+    fill_rows<false, false, two_passes_pay<Cell>>(a, b, sc, band, 0, a.size(), rows, none, unused);
     row = std::move(rows.h);
 }
 

@@ -108,6 +108,8 @@ struct RowMajorBytes {
 };
 
 // Scalar rows, bytes row-major: a local fill ends at its first maximum, a global one at (n, m).
+// Under SSE2 the cells up to 32 bits that come here are the linear-space recursion's windows,
+// whose rows are short.
 template <bool Local, bool Affine, class Token, class Cell>
 DirectionMatrix<1> path_fill_rows(std::span<const Token> query, std::span<const Token> target,
                                   const AlignmentScores<Cell>& sc) {
@@ -118,7 +120,7 @@ DirectionMatrix<1> path_fill_rows(std::span<const Token> query, std::span<const 
     start_rows<Local>(rows, all, sc);
     RowMajorBytes store{out.bytes.get(), m};
     ScoredCell<Cell> end;
-    fill_rows<Local, Affine, false>(query, target, sc, all, 0, n, rows, store, end);
+    fill_rows<Local, Affine, two_passes_pay<Cell>>(query, target, sc, all, 0, n, rows, store, end);
     out.score = Local ? end.score : rows.h[m];
     out.end_i = Local ? end.row : n;
     out.end_j = Local ? end.column : m;

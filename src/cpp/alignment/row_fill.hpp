@@ -5,11 +5,11 @@
 //
 // A row runs the diagonal and Vert (which need only the row above) and then Horz from the left
 // (the chain through the left neighbour), cell by cell or, TwoPasses, as two passes over the row,
-// of which the first vectorises; band_passes says which pays. A band cell's neighbour outside the
-// band is absent: its candidate is minus infinity, which loses every comparison, so the fill skips
-// it instead of summing with it. H is then real in every cell the fill reads (the diagonal
-// neighbour always lies inside), and sums with H stay plain; only the gap states meet minus
-// infinity, through the guarded extend.
+// of which the first vectorises; two_passes_pay says where that pays. A band cell's neighbour
+// outside the band is absent: its candidate is minus infinity, which loses every comparison, so the
+// fill skips it instead of summing with it. H is then real in every cell the fill reads (the
+// diagonal neighbour always lies inside), and sums with H stay plain; only the gap states meet
+// minus infinity, through the guarded extend.
 #pragma once
 
 #include "alignment/directions.hpp"
@@ -65,12 +65,14 @@ struct RowState {
     }
 };
 
-// Two passes pay where the first vectorises and a band's rows stay in cache. Timed on DNA pairs
-// against one pass: band walks of 5,000 ran 0.86x in 16-bit cells and 0.90x in 32-bit ones, but
-// 1.65x in 64-bit cells (SSE2 has no 64-bit compare); full-width 64-bit rows of 1,500 columns ran
-// 1.3x-1.5x. So: bands of cells up to 32 bits under SSE2, else one pass.
+// Two passes pay where the first vectorises and the rows stay in cache (bands, and the short rows
+// of the linear-space recursion's windows). Timed on DNA pairs against one pass: band walks of
+// 5,000 ran 0.86x in 16-bit cells and 0.90x in 32-bit ones, but 1.65x in 64-bit cells (SSE2 has no
+// 64-bit compare); full-width 64-bit rows of 1,500 columns ran 1.3x-1.5x, and full-width local
+// score rows of 5,000 in 32-bit cells 1.1x. So two passes for cells up to 32 bits under SSE2
+// where rows are short, one pass for full-width score rows and 64-bit cells.
 template <class Cell>
-inline constexpr bool band_passes =
+inline constexpr bool two_passes_pay =
 #if defined(__SSE2__)
     sizeof(Cell) <= 4;
 #else

@@ -74,8 +74,8 @@ std::optional<ProfileCigarResult> affine_banded_cigar_rows(Codes query, Codes ta
     start_rows<Local>(rows, diagonals, sc);
     IndexedBytes<Bytes> store{band};
     ScoredCell<Cell> end;
-    fill_rows<Local, true, backend_generic::detail::band_passes<Cell>>(query, target, sc, diagonals,
-                                                                       0, n, rows, store, end);
+    fill_rows<Local, true, backend_generic::detail::two_passes_pay<Cell>>(
+        query, target, sc, diagonals, 0, n, rows, store, end);
     Cell best = end.score;
     std::uint64_t end_i = end.row, end_j = end.column;
     if constexpr (Local) {

@@ -336,7 +336,7 @@ std::string linear_band_walk(Codes query, Codes target, const AlignmentScores<Ce
     RowState<false, Cell> rows(end_j);
     start_rows<Local>(rows, band, sc);
     ScoredCell<Cell> unused;
-    fill_rows<Local, false, backend_generic::detail::band_passes<Cell>>(
+    fill_rows<Local, false, backend_generic::detail::two_passes_pay<Cell>>(
         query.first(end_i), target.first(end_j), sc, band, 0, end_i, rows, codes, unused);
     RunList runs = make_op_run_list();
     walk_directions<Local>(
