@@ -447,6 +447,19 @@ def test_banded_strips_on_long_sides_at_16_bits(pair, scores, local):
         "banded_rows", local, q, tg, *scores, width, expected)
 
 
+# The band's rows run one pass a row in 64-bit cells and two in narrower ones; both must give
+# the strips' result, band edges included.
+@given(similar_pairs(st.integers(1, 200), st.integers(1, 200), 2), affine_scores, st.booleans(),
+       st.integers(-1, 1))
+def test_banded_rows_equal_the_strips_at_every_width(pair, scores, local, offset):
+    q, tg = pair
+    width = max(16, widths_for(len(q), len(tg), *scores)[0])
+    expected = t.affine_engine("score", local, q, tg, *scores, width) + offset
+    strips = t.affine_engine("banded", local, q, tg, *scores, width, expected)
+    for rows_width in (32, 64):
+        assert t.affine_engine("banded_rows", local, q, tg, *scores, rows_width, expected) == strips
+
+
 @pytest.mark.parametrize("local", [True, False])
 @pytest.mark.parametrize(("n", "m"), [(600, 580), (1100, 1000), (2100, 2050), (300, 2100)])
 def test_banded_band_bytes_past_the_base_width(local, n, m):

@@ -6,6 +6,7 @@
 #include "alignment/differences.hpp"
 #include "alignment/gap_model.hpp"
 #include "alignment/linear.hpp"
+#include "alignment/row_fill.hpp"
 #include "alignment/strip_fill.hpp"
 #include "alignment/striped.hpp"
 
@@ -22,34 +23,18 @@ inline std::int64_t affine_add(std::int64_t x, std::int64_t y) { return extend(x
 
 namespace detail {
 
-// One rolling row of H and Vert; Horz and the H to the left run along the row.
+// The score rows of the row fill (row_fill.hpp).
 template <bool Local, class Token, class Cell>
 std::int64_t affine_score_rows(std::span<const Token> query, std::span<const Token> target,
                                const AlignmentScores<Cell>& s) {
-    const std::size_t m = target.size();
-    if (Local && (query.empty() || m == 0))
-        return 0;
-    std::vector<Cell> H(m + 1), V(m + 1, minus_infinity<Cell>);
-    for (std::size_t j = 0; j <= m; ++j)
-        H[j] = border<Local>(j, s);
-    const Token* t = target.data();
-    Cell best = 0;
-    for (std::size_t i = 1; i <= query.size(); ++i) {
-        const Token a = query[i - 1];
-        // on entry: H[j] = H(i-1, j), V[j] = Vert(i-1, j)
-        Cell diag = H[0];
-        Cell left = H[0] = border<Local>(i, s);
-        Cell horz = minus_infinity<Cell>;
-        for (std::size_t j = 1; j <= m; ++j) {
-            const Cell up = H[j];
-            left = affine_cell<Local>(diag, up, left, s.substitution(a == t[j - 1]), s, V[j], horz);
-            diag = up;
-            H[j] = left;
-            if constexpr (Local)
-                best = std::max(best, left);
-        }
-    }
-    return Local ? best : H[m];
+    const std::size_t n = query.size(), m = target.size();
+    const DiagonalBand all = DiagonalBand::all(n, m);
+    RowState<true, Cell> rows(m);
+    start_rows<Local>(rows, all, s);
+    NoBytes none;
+    ScoredCell<Cell> end;
+    fill_rows<Local, true, false>(query, target, s, all, 0, n, rows, none, end);
+    return Local ? end.score : rows.h[m];
 }
 
 // The kernel of a cell width (chosen from the pair's score bound), fastest first (`make bench`):

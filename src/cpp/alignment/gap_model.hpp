@@ -4,6 +4,8 @@
 // cell needs no gap states. Rows stand for query prefixes, columns for target prefixes.
 #pragma once
 
+#include "alignment/directions.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -59,14 +61,67 @@ struct ScoredCell {
     }
 };
 
+namespace detail {
+
+// The cell rule in the three steps every scalar fill runs, in this order (a row fill, row_fill.hpp,
+// runs the first two along a row before the chain of the third). Ties go to the diagonal, then
+// Vert, then Horz: a later candidate wins only when strictly greater; a local H <= 0 is 0 with the
+// stop code (directions.hpp). The floor joins before Horz: a Horz that beats it beats every
+// candidate <= 0 as well, so the value and the code are those of flooring last.
+
+// A gap state from the H it opens from and the state it extends, into `state`; whether it came
+// by extension (a tie, two minus infinities included, counts as extension). H is real, so its sum
+// is plain. Linear: the state is H + gap, never extended.
+template <bool Affine, class Cell>
+bool gap_state(Cell h, Cell extended_from, const AlignmentScores<Cell>& sc, Cell& state) {
+    const Cell open = static_cast<Cell>(h + sc.gap_open);
+    if constexpr (Affine) {
+        const Cell ext = extend(extended_from, sc.gap_extend);
+        const bool extends = ext >= open;
+        state = extends ? ext : open;
+        return extends;
+    } else {
+        state = open;
+        return false;
+    }
+}
+
+// H from the diagonal candidate and Vert, floored when Local; `code` names the winner. Selects,
+// not branches: on real sequences the winner is unpredictable.
+template <bool Local, class Cell>
+Cell h_from_diagonal_vert(Cell diag, Cell vert, std::uint8_t& code) {
+    const bool up = vert > diag;
+    Cell h = up ? vert : diag;
+    code = up ? dir_vertical : dir_diagonal;
+    if constexpr (Local) {
+        const bool stop = h <= 0;
+        h = stop ? Cell{0} : h;
+        code = stop ? dir_stop : code;
+    }
+    return h;
+}
+
+// Horz joins H last; the horizontal code OR any other is the horizontal code.
+template <class Cell>
+Cell h_with_horz(Cell h, Cell horz, std::uint8_t& code) {
+    const bool left = horz > h;
+    code = static_cast<std::uint8_t>(code | (left ? dir_horizontal : 0));
+    return left ? horz : h;
+}
+
+} // namespace detail
+
 // Linear model: H(i, j) = max(H(i-1, j-1) + s(i, j), H(i-1, j) + gap, H(i, j-1) + gap), floored
 // at 0 when Local. No minus infinity appears, so the sums are plain.
 template <bool Local, class Cell>
 Cell linear_cell(Cell diag, Cell up, Cell left, Cell s, Cell gap) {
-    Cell h = std::max(static_cast<Cell>(up + gap), static_cast<Cell>(diag + s));
-    if constexpr (Local)
-        h = std::max(h, Cell{0});
-    return std::max(h, static_cast<Cell>(left + gap));
+    const AlignmentScores<Cell> sc{0, 0, gap, gap};
+    Cell vert, horz;
+    std::uint8_t code;
+    detail::gap_state<false>(up, Cell{0}, sc, vert);
+    detail::gap_state<false>(left, Cell{0}, sc, horz);
+    return detail::h_with_horz(
+        detail::h_from_diagonal_vert<Local>(static_cast<Cell>(diag + s), vert, code), horz, code);
 }
 
 // Affine model (Gotoh): Vert ends with query token i-1 against a gap ("D"), Horz with target
@@ -79,12 +134,11 @@ Cell linear_cell(Cell diag, Cell up, Cell left, Cell s, Cell gap) {
 template <bool Local, class Cell>
 Cell affine_cell(Cell diag, Cell up, Cell left, Cell s, const AlignmentScores<Cell>& sc, Cell& vert,
                  Cell& horz) {
-    vert = std::max(static_cast<Cell>(up + sc.gap_open), extend(vert, sc.gap_extend));
-    horz = std::max(static_cast<Cell>(left + sc.gap_open), extend(horz, sc.gap_extend));
-    Cell h = static_cast<Cell>(diag + s);
-    if constexpr (Local)
-        h = std::max(h, Cell{0});
-    return std::max({h, vert, horz});
+    std::uint8_t code;
+    detail::gap_state<true>(up, vert, sc, vert);
+    detail::gap_state<true>(left, horz, sc, horz);
+    return detail::h_with_horz(
+        detail::h_from_diagonal_vert<Local>(static_cast<Cell>(diag + s), vert, code), horz, code);
 }
 
 } // namespace quendal_seqs::backend_generic

@@ -1,9 +1,8 @@
-// Linear-gap fills restricted to a band of diagonals (d = j - i in [lo, hi]) with the store the
-// caller chooses: none (the scores of the last row) or the band's direction codes, two bits a
-// cell. Two forms: scalar rows (either store, either kind) and, for the global score rows of the
-// linear-space recursion, SSE2 lanes along anti-diagonals. The cell rule and its ties are those
-// of every linear fill: the diagonal, then the cell above, then the cell to the left, a local
-// value <= 0 stopping.
+// Linear-gap fills restricted to a band of diagonals (d = j - i in [lo, hi]): the bands of the
+// optimal paths, the band's direction codes (two bits a cell, a store of the row fill,
+// row_fill.hpp) and, for the global score rows of the linear-space recursion, SSE2 lanes along
+// anti-diagonals beside the scalar rows. The cell rule and its ties are those of every linear
+// fill: the diagonal, then the cell above, then the cell to the left, a local value <= 0 stopping.
 //
 // Exactness. Cells outside the band are absent, so a band value is the best over the paths that
 // stay inside: at most the full matrix's value. Where every optimal path (global: from (0, 0) to
@@ -26,6 +25,7 @@
 
 #include "alignment/directions.hpp"
 #include "alignment/gap_model.hpp"
+#include "alignment/row_fill.hpp"
 #include "alignment/sse_cells.hpp"
 
 #include <algorithm>
@@ -38,19 +38,6 @@
 #include <vector>
 
 namespace quendal_seqs::backend_generic::detail {
-
-struct DiagonalBand {
-    std::int64_t lo = 0, hi = 0;
-
-    std::uint64_t width() const { return static_cast<std::uint64_t>(hi - lo + 1); }
-    bool holds(std::uint64_t i, std::uint64_t j) const {
-        const std::int64_t k = static_cast<std::int64_t>(j) - static_cast<std::int64_t>(i);
-        return lo <= k && k <= hi;
-    }
-    // The columns of row i inside the band and inside 0..m; empty when first > last.
-    std::int64_t first(std::int64_t i) const { return std::max<std::int64_t>(0, i + lo); }
-    std::int64_t last(std::int64_t i, std::int64_t m) const { return std::min(m, i + hi); }
-};
 
 // The band of the optimal global paths of n x m with score d; none when M - 2g <= 0, where gaps
 // cost nothing against substitutions and no band follows.
@@ -85,40 +72,38 @@ inline DiagonalBand local_linear_band(std::uint64_t end_i, std::uint64_t end_j,
             std::min(end + gaps(end_i), static_cast<std::int64_t>(end_j))};
 }
 
-// No store: the fill leaves only its last row.
-struct NoCodes {
-    static constexpr bool keeps = false;
-    void put_row(std::uint64_t, std::uint64_t, std::uint64_t, const std::uint8_t*) {}
-};
-
 // The direction codes of rows 1..n inside the band, two bits a cell, row after row: cell (i, j)
-// is entry (i - 1) x width + j - i - lo.
+// is entry (i - 1) x width + j - i - lo. A row store of row_fill.hpp.
 struct BandCodes {
     static constexpr bool keeps = true;
     DiagonalBand band;
     std::unique_ptr<std::uint8_t[]> bits;
+    std::vector<std::uint8_t> codes; // the row being filled, one byte a cell
 
     BandCodes(DiagonalBand b, std::uint64_t n)
-        : band(b), bits(std::make_unique<std::uint8_t[]>((n * b.width() + 3) / 4)) {}
+        : band(b), bits(std::make_unique<std::uint8_t[]>((n * b.width() + 3) / 4)),
+          codes(b.width()) {}
     std::uint64_t entry(std::uint64_t i, std::uint64_t j) const {
         return (i - 1) * band.width() +
                static_cast<std::uint64_t>(static_cast<std::int64_t>(j) -
                                           static_cast<std::int64_t>(i) - band.lo);
     }
-    // The codes of row i, columns from..to (codes[j] for column j): consecutive entries, each
-    // written once into zeroed bits, whole bytes between the row's two ends.
-    void put_row(std::uint64_t i, std::uint64_t from, std::uint64_t to, const std::uint8_t* codes) {
+    std::uint8_t* row(std::uint64_t, std::uint64_t, std::uint64_t) { return codes.data(); }
+    // Row i's codes into consecutive entries, each written once into zeroed bits, whole bytes
+    // between the row's two ends.
+    void done(std::uint64_t i, std::uint64_t from, std::uint64_t to) {
+        const std::uint8_t* c = codes.data() - from; // c[j] for column j
         std::uint64_t k = entry(i, from), j = from;
         const auto one = [&] {
-            bits[k >> 2] = static_cast<std::uint8_t>(bits[k >> 2] | codes[j] << (2 * (k & 3)));
+            bits[k >> 2] = static_cast<std::uint8_t>(bits[k >> 2] | c[j] << (2 * (k & 3)));
             ++j;
             ++k;
         };
         while (j <= to && (k & 3) != 0)
             one();
         for (; j + 3 <= to; j += 4, k += 4)
-            bits[k >> 2] = static_cast<std::uint8_t>(codes[j] | codes[j + 1] << 2 |
-                                                     codes[j + 2] << 4 | codes[j + 3] << 6);
+            bits[k >> 2] =
+                static_cast<std::uint8_t>(c[j] | c[j + 1] << 2 | c[j + 2] << 4 | c[j + 3] << 6);
         while (j <= to)
             one();
     }
@@ -127,76 +112,6 @@ struct BandCodes {
         return static_cast<std::uint8_t>(bits[k >> 2] >> (2 * (k & 3)) & 3);
     }
 };
-
-// Rows 1..|a| of a against b inside the band; on exit `row` holds the last row at the columns
-// of the band (other cells meaningless). The band must hold row 0's column 0 when global, and
-// every row's band columns in 0..|b| read only cells of the band above.
-// Two passes a row, so that only the left neighbour's chain is serial: the first takes the
-// diagonal and the cell above (floored when Local), the second the cell to the left, which wins
-// only when strictly better.
-template <bool Local, class Cell, class Store>
-void linear_band_fill(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
-                      const AlignmentScores<Cell>& sc, DiagonalBand band, std::vector<Cell>& row,
-                      Store& store) {
-    const std::int64_t n = static_cast<std::int64_t>(a.size()),
-                       m = static_cast<std::int64_t>(b.size());
-    const Cell gap = sc.gap_open;
-    row.assign(static_cast<std::size_t>(m + 1), Cell{0});
-    std::vector<Cell> cur(static_cast<std::size_t>(m + 1));
-    std::vector<std::uint8_t> codes(Store::keeps ? static_cast<std::size_t>(m + 1) : 0);
-    for (std::int64_t j = band.first(0); j <= band.last(0, m); ++j)
-        row[j] = border<Local>(static_cast<std::uint64_t>(j), sc);
-    for (std::int64_t i = 1; i <= n; ++i) {
-        const std::int64_t lo = band.first(i), hi = band.last(i, m);
-        if (lo > hi) {
-            row.swap(cur);
-            continue;
-        }
-        std::int64_t from = lo;
-        if (from == 0) {
-            cur[0] = border<Local>(static_cast<std::uint64_t>(i), sc);
-            ++from;
-        }
-        const std::uint8_t q = a[static_cast<std::size_t>(i - 1)];
-        // The cell above lies in the band up to column i - 1 + band.hi.
-        const std::int64_t with_up = std::min(hi, i - 1 + band.hi);
-        const auto first_pass = [&](std::int64_t j, bool has_up) {
-            const Cell diag = static_cast<Cell>(
-                row[j - 1] + sc.substitution(q == b[static_cast<std::size_t>(j - 1)]));
-            const Cell up = has_up ? static_cast<Cell>(row[j] + gap) : diag;
-            const bool take_up = up > diag;
-            Cell h = take_up ? up : diag;
-            std::uint8_t code = take_up ? dir_vertical : dir_diagonal;
-            if constexpr (Local) {
-                code = h > 0 ? code : dir_stop;
-                h = h > 0 ? h : Cell{0};
-            }
-            cur[j] = h;
-            if constexpr (Store::keeps)
-                codes[j] = code;
-        };
-        for (std::int64_t j = from; j <= with_up; ++j)
-            first_pass(j, true);
-        for (std::int64_t j = std::max(from, with_up + 1); j <= hi; ++j)
-            first_pass(j, false);
-        // The left neighbour of column lo lies outside the band unless it is column 0.
-        // The horizontal code OR any other is the horizontal code.
-        std::int64_t j = lo == 0 ? 1 : lo + 1;
-        Cell left = cur[j - 1];
-        for (; j <= hi; ++j) {
-            const Cell from_left = static_cast<Cell>(left + gap);
-            const bool take_left = from_left > cur[j];
-            left = take_left ? from_left : cur[j];
-            cur[j] = left;
-            if constexpr (Store::keeps)
-                codes[j] = static_cast<std::uint8_t>(codes[j] | (take_left ? dir_horizontal : 0));
-        }
-        if (from <= hi)
-            store.put_row(static_cast<std::uint64_t>(i), static_cast<std::uint64_t>(from),
-                          static_cast<std::uint64_t>(hi), codes.data());
-        row.swap(cur);
-    }
-}
 
 #if defined(__SSE2__)
 // The last row of a global fill inside the band, along anti-diagonals s = i + j: the cells of one
@@ -212,7 +127,7 @@ void linear_band_fill(std::span<const std::uint8_t> a, std::span<const std::uint
 // stays below -bound. 16-bit lanes take saturating sums and outside = -32768 while bound plus the
 // best substitution is below 32768: a saturated candidate lies below the real one that wins, a
 // sum with outside below -bound. Every interior cell has a real diagonal, so none takes outside.
-// On exit `row` holds the band's columns of row |a|, as linear_band_fill leaves them.
+// On exit `row` holds the band's columns of row |a|, as the row fill leaves them.
 template <class V, bool Saturating>
 __m128i lane_sum(__m128i x, __m128i d) {
     if constexpr (Saturating)
@@ -300,7 +215,7 @@ bool linear_band_in_lanes(const AlignmentScores<Cell>& sc, std::uint64_t n, std:
 #endif
 }
 
-// The last row of a global fill inside the band, as linear_band_fill leaves it: through 16- or
+// The last row of a global fill inside the band, as the row fill leaves it: through 16- or
 // 32-bit lanes where the values allow, else the rows.
 template <class Cell>
 void linear_band_last_row(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
@@ -322,8 +237,12 @@ void linear_band_last_row(std::span<const std::uint8_t> a, std::span<const std::
         return;
     }
 #endif
-    NoCodes none;
-    linear_band_fill<false>(a, b, sc, band, row, none);
+    RowState<false, Cell> rows(b.size());
+    start_rows<false>(rows, band, sc);
+    NoBytes none;
+    ScoredCell<Cell> unused;
+    fill_rows<false, false, two_passes_pay<Cell>>(a, b, sc, band, 0, a.size(), rows, none, unused);
+    row = std::move(rows.h);
 }
 
 } // namespace quendal_seqs::backend_generic::detail

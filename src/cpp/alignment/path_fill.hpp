@@ -9,6 +9,7 @@
 
 #include "alignment/directions.hpp"
 #include "alignment/gap_model.hpp"
+#include "alignment/row_fill.hpp"
 #include "alignment/sse_cells.hpp"
 #include "alignment/strip_fill.hpp"
 
@@ -50,100 +51,34 @@ struct DirectionMatrix {
     std::uint8_t operator()(std::size_t i, std::size_t j) const { return bytes[layout.at(i, j)]; }
 };
 
-// The code of H's winner, from H and two of its candidates: ties go to the diagonal, then Vert,
-// then Horz; a local H of 0 (its best was <= 0) stops.
-template <bool Local, class Cell>
-std::uint8_t h_code(Cell h, Cell diag, Cell vert) {
-    if (Local && h == 0)
-        return dir_stop;
-    return h == diag ? dir_diagonal : h == vert ? dir_vertical : dir_horizontal;
-}
+// Row-major bytes of a DirectionMatrix<1>, a store of the row fill.
+struct RowMajorBytes {
+    static constexpr bool keeps = true;
+    std::uint8_t* bytes;
+    std::size_t m;
+    std::uint8_t* row(std::uint64_t i, std::uint64_t from, std::uint64_t) {
+        return bytes + (i - 1) * m + (from - 1);
+    }
+    void done(std::uint64_t, std::uint64_t, std::uint64_t) {}
+};
 
 // Scalar rows, bytes row-major: a local fill ends at its first maximum, a global one at (n, m).
-template <bool Local, class Cell>
-void finish_rows(DirectionMatrix<1>& out, const ScoredCell<Cell>& end, Cell last, std::size_t n,
-                 std::size_t m) {
-    out.score = Local ? end.score : last;
+// Under SSE2 the cells up to 32 bits that come here are the linear-space recursion's windows,
+// whose rows are short.
+template <bool Local, bool Affine, class Token, class Cell>
+DirectionMatrix<1> path_fill_rows(std::span<const Token> query, std::span<const Token> target,
+                                  const AlignmentScores<Cell>& sc) {
+    const std::size_t n = query.size(), m = target.size();
+    DirectionMatrix<1> out(n, m);
+    const DiagonalBand all = DiagonalBand::all(n, m);
+    RowState<Affine, Cell> rows(m);
+    start_rows<Local>(rows, all, sc);
+    RowMajorBytes store{out.bytes.get(), m};
+    ScoredCell<Cell> end;
+    fill_rows<Local, Affine, two_passes_pay<Cell>>(query, target, sc, all, 0, n, rows, store, end);
+    out.score = Local ? end.score : rows.h[m];
     out.end_i = Local ? end.row : n;
     out.end_j = Local ? end.column : m;
-}
-
-// Affine: the cell rule of the gap model, Vert in a row and Horz as one running value.
-template <bool Local, class Token, class Cell>
-DirectionMatrix<1> affine_fill_rows(std::span<const Token> query, std::span<const Token> target,
-                                    const AlignmentScores<Cell>& sc) {
-    const std::size_t n = query.size(), m = target.size();
-    DirectionMatrix<1> out(n, m);
-    std::vector<Cell> H(m + 1), Vert(m + 1, minus_infinity<Cell>);
-    for (std::size_t j = 0; j <= m; ++j)
-        H[j] = border<Local>(j, sc);
-    ScoredCell<Cell> end;
-    for (std::size_t i = 1; i <= n; ++i) {
-        std::uint8_t* dir = out.bytes.get() + (i - 1) * m;
-        Cell diag = H[0], left = H[0] = border<Local>(i, sc), horz = minus_infinity<Cell>;
-        const Token q = query[i - 1];
-        for (std::size_t j = 1; j <= m; ++j) {
-            const Cell up = H[j], s = sc.substitution(q == target[j - 1]);
-            const Cell ext_v = extend(Vert[j], sc.gap_extend), ext_h = extend(horz, sc.gap_extend);
-            const Cell h = affine_cell<Local>(diag, up, left, s, sc, Vert[j], horz);
-            dir[j - 1] = static_cast<std::uint8_t>(
-                h_code<Local>(h, static_cast<Cell>(diag + s), Vert[j]) |
-                (Vert[j] == ext_v ? dir_vert_extend : 0) | (horz == ext_h ? dir_horz_extend : 0));
-            if constexpr (Local)
-                end.offer(h, i, j);
-            diag = up;
-            H[j] = left = h;
-        }
-    }
-    finish_rows<Local>(out, end, H[m], n, m);
-    return out;
-}
-
-// Linear: the cell rule in two passes per row, so that only the left neighbour's chain is serial
-// (the first pass vectorises): after the first, row[j] = max(diag, up), the diagonal winning a
-// tie, floored at 0 with the stop code when Local; the left candidate then wins only when
-// strictly better, and the horizontal code OR any other is the horizontal code.
-template <bool Local, class Token, class Cell>
-DirectionMatrix<1> linear_fill_rows(std::span<const Token> query, std::span<const Token> target,
-                                    const AlignmentScores<Cell>& sc) {
-    const std::size_t n = query.size(), m = target.size();
-    const Cell gap = sc.gap_open;
-    DirectionMatrix<1> out(n, m);
-    std::vector<Cell> above(m + 1), row(m + 1);
-    for (std::size_t j = 0; j <= m; ++j)
-        above[j] = border<Local>(j, sc);
-    ScoredCell<Cell> end;
-    for (std::size_t i = 1; i <= n; ++i) {
-        std::uint8_t* dir = out.bytes.get() + (i - 1) * m; // dir[j - 1] for column j
-        row[0] = border<Local>(i, sc);
-        const Token q = query[i - 1];
-        for (std::size_t j = 1; j <= m; ++j) {
-            const Cell diag = static_cast<Cell>(above[j - 1] + sc.substitution(q == target[j - 1]));
-            const Cell up = static_cast<Cell>(above[j] + gap);
-            const bool take_up = up > diag;
-            const Cell h = take_up ? up : diag;
-            const std::uint8_t code = take_up ? dir_vertical : dir_diagonal;
-            if constexpr (Local) {
-                row[j] = h > 0 ? h : Cell{0};
-                dir[j - 1] = h > 0 ? code : dir_stop;
-            } else {
-                row[j] = h;
-                dir[j - 1] = code;
-            }
-        }
-        Cell left = row[0];
-        for (std::size_t j = 1; j <= m; ++j) {
-            const Cell from_left = static_cast<Cell>(left + gap);
-            const bool take_left = from_left > row[j];
-            left = take_left ? from_left : row[j];
-            dir[j - 1] = static_cast<std::uint8_t>(dir[j - 1] | (take_left ? dir_horizontal : 0));
-            if constexpr (Local)
-                end.offer(left, i, j);
-            row[j] = left;
-        }
-        above.swap(row);
-    }
-    finish_rows<Local>(out, end, above[m], n, m);
     return out;
 }
 
@@ -183,10 +118,7 @@ decltype(auto) with_path_fill(std::span<const Token> query, std::span<const Toke
         return walk(path_fill_strips<Local, Affine>(query, target, sc));
     else
 #endif
-        if constexpr (Affine)
-        return walk(affine_fill_rows<Local>(query, target, sc));
-    else
-        return walk(linear_fill_rows<Local>(query, target, sc));
+        return walk(path_fill_rows<Local, Affine>(query, target, sc));
 }
 
 } // namespace quendal_seqs::backend_generic::detail

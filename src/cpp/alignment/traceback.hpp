@@ -85,10 +85,8 @@ KernelPath full_matrix_path(std::span<const Token> query, std::span<const Token>
     };
     if constexpr (!Rows)
         return with_path_fill<local, Affine>(query, target, sc, walk);
-    else if constexpr (Affine)
-        return walk(affine_fill_rows<local>(query, target, sc));
     else
-        return walk(linear_fill_rows<local>(query, target, sc));
+        return walk(path_fill_rows<local, Affine>(query, target, sc));
 }
 
 // Linear gaps: a gap of length L adds L x gap.

@@ -37,6 +37,17 @@ struct BandBytes {
     }
 };
 
+// A store of the row fill over the bytes of an at(i, j) layout.
+template <class Bytes>
+struct IndexedBytes {
+    static constexpr bool keeps = true;
+    const Bytes& layout;
+    std::uint8_t* row(std::uint64_t i, std::uint64_t from, std::uint64_t) {
+        return layout.bytes.get() + layout.at(i, from);
+    }
+    void done(std::uint64_t, std::uint64_t, std::uint64_t) {}
+};
+
 // Cells outside the band are minus infinity, so an accepted band gives a best-scoring alignment
 // that stays inside it; it need not be the full traceback's text. nullopt: declined. Bytes: the
 // store of the direction bytes, BandBytes's interface.
@@ -52,51 +63,25 @@ std::optional<ProfileCigarResult> affine_banded_cigar_rows(Codes query, Codes ta
     if (v >= std::max(n, m))
         return std::nullopt;
 
-    AffineRows<Cell> rows(m);
+    // Every row's band holds a cell while n <= m + v.
+    if (n > m + v)
+        return std::nullopt;
     const Bytes band(n, m, v);
-    std::uint8_t* D = band.bytes.get();
-    for (std::uint64_t j = 0; j <= std::min(v, m); ++j)
-        rows.h_prev[j] = border<Local>(j, sc);
+    const std::uint8_t* D = band.bytes.get();
+    const DiagonalBand diagonals{-static_cast<std::int64_t>(v), static_cast<std::int64_t>(v)};
+    RowState<true, Cell> rows(m);
+    start_rows<Local>(rows, diagonals, sc);
+    IndexedBytes<Bytes> store{band};
     ScoredCell<Cell> end;
-    for (std::uint64_t i = 1; i <= n; ++i) {
-        const std::uint64_t hi = std::min(m, i + v);
-        std::uint64_t lo;
-        Cell* hc = rows.h_cur.data();
-        Cell* vc = rows.v_cur.data();
-        // Minus infinity just outside the band, where this row and the next one read.
-        if (i <= v) {
-            lo = 1;
-            std::fill(hc, hc + std::min(hi + 1, m) + 1, minus_infinity);
-            std::fill(vc, vc + std::min(hi + 1, m) + 1, minus_infinity);
-            hc[0] = border<Local>(i, sc);
-        } else {
-            lo = i - v;
-            if (hi < lo)
-                return std::nullopt;
-            std::fill(hc + lo - 1, hc + std::min(hi + 1, m) + 1, minus_infinity);
-            std::fill(vc + lo - 1, vc + std::min(hi + 1, m) + 1, minus_infinity);
-        }
-        const Cell* hp = rows.h_prev.data();
-        const Cell* vp = rows.v_prev.data();
-        Cell horz = minus_infinity;
-        const std::uint8_t q = query[i - 1];
-        std::uint8_t* row = D + band.at(i, lo);
-        for (std::uint64_t j = lo; j <= hi; ++j) {
-            const Cell s = sc.substitution(q == target[j - 1]);
-            row[j - lo] = affine_cell_code<Local>(hp[j - 1], hp[j], vp[j], hc[j - 1], s, sc, hc[j],
-                                                  vc[j], horz);
-            if constexpr (Local)
-                end.offer(hc[j], i, j);
-        }
-        rows.swap();
-    }
+    fill_rows<Local, true, backend_generic::detail::two_passes_pay<Cell>>(
+        query, target, sc, diagonals, 0, n, rows, store, end);
     Cell best = end.score;
     std::uint64_t end_i = end.row, end_j = end.column;
     if constexpr (Local) {
         if (static_cast<std::int64_t>(best) != expected)
             return std::nullopt;
     } else {
-        const Cell last = rows.h_prev[m];
+        const Cell last = rows.h[m];
         if (last == minus_infinity || static_cast<std::int64_t>(last) != expected)
             return std::nullopt;
         best = last;

@@ -79,26 +79,37 @@ struct AffineCheckpoints {
     }
 };
 
+// Rows c+1..c+K of a block, row-major from row c + 1 at `bytes`, m + 1 bytes a row: a store of
+// the row fill.
+struct BlockBytes {
+    static constexpr bool keeps = true;
+    std::uint8_t* bytes;
+    std::uint64_t c, stride;
+    std::uint8_t* row(std::uint64_t i, std::uint64_t from, std::uint64_t) {
+        return bytes + (i - c - 1) * stride + from;
+    }
+    void done(std::uint64_t, std::uint64_t, std::uint64_t) {}
+};
+
 template <bool Local, class Cell>
 ScoredCell<Cell> affine_checkpoint_forward(Codes query, Codes target,
                                            const AlignmentScores<Cell>& sc,
                                            AffineCheckpoints<Cell>& store) {
     const std::uint64_t n = query.size(), m = target.size(), K = store.interval;
-    AffineRows<Cell> rows(m);
-    set_row0<Local>(rows, m, sc);
-    store.save(0, rows.h_prev, rows.v_prev);
+    const DiagonalBand all = DiagonalBand::all(n, m);
+    RowState<true, Cell> rows(m);
+    start_rows<Local>(rows, all, sc);
+    store.save(0, rows.h, rows.vert);
     ScoredCell<Cell> best;
-    for (std::uint64_t i = 1; i <= n; ++i) {
-        affine_profile_rows<Local>(query, target, sc, rows, i, i,
-                                   [&](std::uint64_t r, std::uint64_t c, std::uint8_t, Cell h) {
-                                       if constexpr (Local)
-                                           best.offer(h, r, c);
-                                   });
-        if (i % K == 0)
-            store.save(i / K, rows.h_prev, rows.v_prev);
+    NoBytes none;
+    for (std::uint64_t c = 0; c < n; c += K) {
+        const std::uint64_t R = std::min(c + K, n);
+        fill_rows<Local, true, false>(query, target, sc, all, c, R, rows, none, best);
+        if (R % K == 0)
+            store.save(R / K, rows.h, rows.vert);
     }
     if constexpr (!Local)
-        best = {rows.h_prev[m], n, m};
+        best = {rows.h[m], n, m};
     return best;
 }
 
@@ -118,18 +129,18 @@ ProfileCigarResult affine_checkpointed_cigar_rows(Codes query, Codes target,
     // The block of rows (c, R] with its direction bytes; the walk only moves up, so each block
     // is computed at most once.
     std::vector<std::uint8_t> block;
+    RowState<true, Cell> rows(m);
     std::uint64_t c = 0, R = 0;
     auto byte = [&](std::uint64_t i, std::uint64_t j) -> std::uint8_t {
         if (i <= c || i > R) {
             c = (i - 1) / K * K;
             R = std::min(c + K, n);
             block.resize((R - c) * stride);
-            AffineRows<Cell> rows(m);
-            store.load(c / K, rows.h_prev, rows.v_prev);
-            std::uint8_t* D = block.data();
-            affine_profile_rows<Local>(query, target, sc, rows, c + 1, R,
-                                       [&](std::uint64_t r, std::uint64_t col, std::uint8_t b,
-                                           Cell) { D[(r - c - 1) * stride + col] = b; });
+            store.load(c / K, rows.h, rows.vert);
+            BlockBytes bytes{block.data(), c, stride};
+            ScoredCell<Cell> unused;
+            fill_rows<Local, true, false>(query, target, sc, DiagonalBand::all(n, m), c, R, rows,
+                                          bytes, unused);
         }
         return block[(i - c - 1) * stride + j];
     };

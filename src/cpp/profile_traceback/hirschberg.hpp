@@ -60,23 +60,6 @@ struct SequenceWindow {
 
 inline SequenceWindow whole(Codes codes) { return {codes.data(), 0, codes.size(), false}; }
 
-// One global row r >= 1 of A against the codes b (in view order) from the row above (no floor).
-template <class Cell>
-inline void linear_global_row(const std::vector<Cell>& prev, std::vector<Cell>& cur,
-                              std::uint64_t r, std::uint8_t a, const std::vector<std::uint8_t>& b,
-                              const AlignmentScores<Cell>& sc) {
-    cur[0] = border<false>(r, sc);
-    for (std::uint64_t k = 1; k <= b.size(); ++k)
-        cur[k] = linear_cell<false>(prev[k - 1], prev[k], cur[k - 1],
-                                    sc.substitution(a == b[k - 1]), sc.gap_open);
-}
-
-template <class Cell>
-inline void linear_global_row0(std::vector<Cell>& row, const AlignmentScores<Cell>& sc) {
-    for (std::uint64_t k = 0; k < row.size(); ++k)
-        row[k] = border<false>(k, sc);
-}
-
 using backend_generic::detail::walk_directions;
 
 // Whether element i of A equals element j of B, the walk's test for "=" or "X".
@@ -84,25 +67,18 @@ inline auto same_codes(SequenceWindow A, SequenceWindow B) {
     return [A, B](std::uint64_t i, std::uint64_t j) { return A[i] == B[j]; };
 }
 
-// Local rows first+1..last over prev = H(first, 0..m); best moves only to a strictly greater
-// cell, so it ends at the first maximum in row-major order.
+// The global rows first+1..last of a against b over prev = H(first, 0..|b|), by the row fill.
 template <class Cell>
-void smith_waterman_linear_rows(Codes query, Codes target, const AlignmentScores<Cell>& sc,
-                                std::uint64_t first, std::uint64_t last, std::vector<Cell>& prev,
-                                ScoredCell<Cell>& best) {
-    const std::uint64_t m = target.size();
-    std::vector<Cell> cur(m + 1, 0);
-    for (std::uint64_t i = first + 1; i <= last; ++i) {
-        cur[0] = 0;
-        const std::uint8_t a = query[i - 1];
-        for (std::uint64_t j = 1; j <= m; ++j) {
-            const Cell value = linear_cell<true>(prev[j - 1], prev[j], cur[j - 1],
-                                                 sc.substitution(a == target[j - 1]), sc.gap_open);
-            cur[j] = value;
-            best.offer(value, i, j);
-        }
-        prev.swap(cur);
-    }
+void needleman_wunsch_linear_rows(Codes a, Codes b, const AlignmentScores<Cell>& sc,
+                                  std::uint64_t first, std::uint64_t last,
+                                  std::vector<Cell>& prev) {
+    RowState<false, Cell> rows(b.size());
+    rows.h.swap(prev);
+    NoBytes none;
+    ScoredCell<Cell> unused;
+    fill_rows<false, false, false>(a, b, sc, DiagonalBand::all(a.size(), b.size()), first, last,
+                                   rows, none, unused);
+    prev.swap(rows.h);
 }
 
 #if defined(__SSE2__)
@@ -183,15 +159,10 @@ void needleman_wunsch_linear_last_row(SequenceWindow A, SequenceWindow B,
     }
 #endif
     out.resize(B.size() + 1);
-    linear_global_row0(out, sc);
-    if (A.size() == 0)
-        return;
-    std::vector<Cell> cur(B.size() + 1);
-    const std::vector<std::uint8_t> b = B.codes();
-    for (std::uint64_t r = 1; r <= A.size(); ++r) {
-        linear_global_row(out, cur, r, A[r], b, sc);
-        out.swap(cur);
-    }
+    for (std::uint64_t k = 0; k <= B.size(); ++k)
+        out[k] = border<false>(k, sc);
+    const std::vector<std::uint8_t> a = A.codes(), b = B.codes();
+    needleman_wunsch_linear_rows(Codes(a), Codes(b), sc, 0, a.size(), out);
 }
 
 // A full-matrix global alignment of two non-empty windows, first step first.
@@ -199,7 +170,8 @@ template <class Cell>
 std::string linear_window_traceback(SequenceWindow A, SequenceWindow B,
                                     const AlignmentScores<Cell>& sc) {
     const std::vector<std::uint8_t> a = A.codes(), b = B.codes();
-    const auto matrix = backend_generic::detail::linear_fill_rows<false>(Codes(a), Codes(b), sc);
+    const auto matrix =
+        backend_generic::detail::path_fill_rows<false, false>(Codes(a), Codes(b), sc);
     std::string ops;
     ops.reserve(a.size() + b.size());
     std::uint64_t i = a.size(), j = b.size();
@@ -227,12 +199,13 @@ ScoredCell<Cell> smith_waterman_linear_best_end(Codes query, Codes target,
     if constexpr (backend_generic::detail::strips_take<Cell>)
         return linear_local_best_end_strips(query, target, sc);
 #endif
-    std::vector<Cell> prev(m + 1, 0);
-    smith_waterman_linear_rows(query, target, sc, 0, n, prev, best);
+    const DiagonalBand all = DiagonalBand::all(n, m);
+    RowState<false, Cell> rows(m);
+    start_rows<true>(rows, all, sc);
+    NoBytes none;
+    fill_rows<true, false, false>(query, target, sc, all, 0, n, rows, none, best);
     return best;
 }
-
-using backend_generic::detail::DiagonalBand;
 
 // The band's fill is scalar, yet its rows stay in cache where the full matrix's bytes do not:
 // measured on DNA pairs of 5,000 (16-bit cells), the band of half a row's width already beats the
@@ -325,9 +298,11 @@ template <bool Local, class Cell>
 std::string linear_band_walk(Codes query, Codes target, const AlignmentScores<Cell>& sc,
                              DiagonalBand band, std::uint64_t end_i, std::uint64_t end_j) {
     backend_generic::detail::BandCodes codes(band, end_i);
-    std::vector<Cell> row;
-    backend_generic::detail::linear_band_fill<Local>(query.first(end_i), target.first(end_j), sc,
-                                                     band, row, codes);
+    RowState<false, Cell> rows(end_j);
+    start_rows<Local>(rows, band, sc);
+    ScoredCell<Cell> unused;
+    fill_rows<Local, false, backend_generic::detail::two_passes_pay<Cell>>(
+        query.first(end_i), target.first(end_j), sc, band, 0, end_i, rows, codes, unused);
     RunList runs = make_op_run_list();
     walk_directions<Local>(
         end_i, end_j,

@@ -4,9 +4,11 @@
 // which keeps every real value within +-(max - 1): the minimum stands only for minus infinity.
 #pragma once
 
+#include "alignment/affine.hpp"
 #include "alignment/directions.hpp"
 #include "alignment/gap_model.hpp"
 #include "alignment/path_fill.hpp"
+#include "alignment/row_fill.hpp"
 #include "alignment/strip_fill.hpp"
 #include "alignment/walk.hpp"
 #include "profile_traceback/runs.hpp"
@@ -28,9 +30,9 @@ using Codes = std::span<const std::uint8_t>;
 using backend_generic::AlignmentScores;
 using backend_generic::border;
 using backend_generic::extend;
-using backend_generic::linear_cell;
 using backend_generic::minus_infinity;
 using backend_generic::ScoredCell;
+using backend_generic::detail::DiagonalBand;
 using backend_generic::detail::dir_code_mask;
 using backend_generic::detail::dir_diagonal;
 using backend_generic::detail::dir_horizontal;
@@ -38,94 +40,13 @@ using backend_generic::detail::dir_horz_extend;
 using backend_generic::detail::dir_stop;
 using backend_generic::detail::dir_vert_extend;
 using backend_generic::detail::dir_vertical;
+using backend_generic::detail::fill_rows;
+using backend_generic::detail::NoBytes;
+using backend_generic::detail::RowState;
+using backend_generic::detail::start_rows;
 
-// H from its three candidates with the code that names the winner: ties go to the diagonal, then
-// the vertical candidate ("D"), then the horizontal one ("I"); a local value <= 0 is 0, code 0.
-template <bool Local, class Cell>
-inline std::uint8_t choose_h(Cell diag, Cell vertical, Cell horizontal, Cell& h) {
-    // Selects, not branches: on real sequences the winner is unpredictable.
-    const bool up = diag < vertical;
-    Cell value = up ? vertical : diag;
-    std::uint8_t code = up ? dir_vertical : dir_diagonal;
-    const bool left = value < horizontal;
-    value = left ? horizontal : value;
-    code = left ? dir_horizontal : code;
-    if constexpr (Local) {
-        const bool stop = value <= 0;
-        value = stop ? Cell{0} : value;
-        code = stop ? dir_stop : code;
-    }
-    h = value;
-    return code;
-}
-
-// One cell (i, j), i, j >= 1. In: h_diag = H(i-1, j-1), h_up = H(i-1, j), vert_up =
-// Vert(i-1, j), h_left = H(i, j-1), horz = Horz(i, j-1). Out: h = H(i, j), vert = Vert(i, j),
-// horz = Horz(i, j); returns the direction byte.
-template <bool Local, class Cell>
-inline std::uint8_t affine_cell_code(Cell h_diag, Cell h_up, Cell vert_up, Cell h_left, Cell s,
-                                     const AlignmentScores<Cell>& sc, Cell& h, Cell& vert,
-                                     Cell& horz) {
-    const Cell open_v = extend(h_up, sc.gap_open), ext_v = extend(vert_up, sc.gap_extend);
-    const Cell open_h = extend(h_left, sc.gap_open), ext_h = extend(horz, sc.gap_extend);
-    vert = ext_v >= open_v ? ext_v : open_v;
-    horz = ext_h >= open_h ? ext_h : open_h;
-    const std::uint8_t code = choose_h<Local>(extend(h_diag, s), vert, horz, h);
-    return static_cast<std::uint8_t>(code | (ext_v >= open_v ? dir_vert_extend : 0) |
-                                     (ext_h >= open_h ? dir_horz_extend : 0));
-}
-
-// The rolling rows shared by the score pass and the tracebacks: H and Vert of the previous and
-// the current row; Horz is one running value per row.
-template <class Cell>
-struct AffineRows {
-    std::vector<Cell> h_prev, h_cur, v_prev, v_cur;
-    explicit AffineRows(std::uint64_t m)
-        : h_prev(m + 1, minus_infinity<Cell>), h_cur(m + 1, minus_infinity<Cell>),
-          v_prev(m + 1, minus_infinity<Cell>), v_cur(m + 1, minus_infinity<Cell>) {}
-    void swap() {
-        h_prev.swap(h_cur);
-        v_prev.swap(v_cur);
-    }
-};
-
-// Row 0 of H and Vert (Vert is minus infinity there).
-template <bool Local, class Cell>
-void set_row0(AffineRows<Cell>& rows, std::uint64_t m, const AlignmentScores<Cell>& sc) {
-    rows.h_prev[0] = 0;
-    for (std::uint64_t j = 1; j <= m; ++j)
-        rows.h_prev[j] = border<Local>(j, sc);
-}
-
-// Rows i = first..last by the cell rule, from the previous row in `rows`; row_start(i, h0, v0)
-// supplies column 0, and cell(i, j, byte, h) sees every computed cell. On exit the previous
-// row of `rows` is row `last`.
-template <bool Local, class Cell, class OnCell>
-void affine_profile_rows(Codes query, Codes target, const AlignmentScores<Cell>& sc,
-                         AffineRows<Cell>& rows, std::uint64_t first, std::uint64_t last,
-                         OnCell&& cell) {
-    const std::uint64_t m = target.size();
-    for (std::uint64_t i = first; i <= last; ++i) {
-        rows.h_cur[0] = border<Local>(i, sc);
-        rows.v_cur[0] = Local ? minus_infinity<Cell> : rows.h_cur[0];
-        Cell horz = minus_infinity<Cell>;
-        const std::uint8_t q = query[i - 1];
-        const Cell* hp = rows.h_prev.data();
-        const Cell* vp = rows.v_prev.data();
-        Cell* hc = rows.h_cur.data();
-        Cell* vc = rows.v_cur.data();
-        for (std::uint64_t j = 1; j <= m; ++j) {
-            const Cell s = sc.substitution(q == target[j - 1]);
-            const std::uint8_t byte = affine_cell_code<Local>(hp[j - 1], hp[j], vp[j], hc[j - 1], s,
-                                                              sc, hc[j], vc[j], horz);
-            cell(i, j, byte, hc[j]);
-        }
-        rows.swap();
-    }
-}
-
-// The optimal score only, no direction bytes: vector strips for 8- to 32-bit cells, four
-// rolling rows otherwise.
+// The optimal score only, no direction bytes: vector strips for 8- to 32-bit cells, the row
+// fill otherwise.
 template <bool Local, class Cell>
 std::int64_t affine_profile_score(Codes query, Codes target, const AlignmentScores<Cell>& sc) {
     const std::uint64_t n = query.size(), m = target.size();
@@ -136,15 +57,7 @@ std::int64_t affine_profile_score(Codes query, Codes target, const AlignmentScor
         if (n != 0 && m != 0)
             return backend_generic::detail::strip_score<Local, true>(query, target, sc);
 #endif
-    AffineRows<Cell> rows(m);
-    set_row0<Local>(rows, m, sc);
-    Cell best = 0;
-    affine_profile_rows<Local>(query, target, sc, rows, 1, n,
-                               [&](std::uint64_t, std::uint64_t, std::uint8_t, Cell h) {
-                                   if constexpr (Local)
-                                       best = h > best ? h : best;
-                               });
-    return Local ? best : rows.h_prev[m];
+    return backend_generic::detail::affine_score_rows<Local>(query, target, sc);
 }
 
 struct ProfileCigarResult {

@@ -27,8 +27,9 @@ template <class Cell>
 LocalStartSpan smith_waterman_linear_find_start(SequenceWindow A, SequenceWindow B, Cell d,
                                                 const AlignmentScores<Cell>& sc) {
     const std::uint64_t m = B.size();
-    std::vector<Cell> prev(m + 1), cur(m + 1);
-    linear_global_row0(prev, sc);
+    std::vector<Cell> prev(m + 1);
+    for (std::uint64_t k = 0; k <= m; ++k)
+        prev[k] = border<false>(k, sc);
     const std::vector<std::uint8_t> b = B.codes();
 #if defined(__SSE2__)
     if constexpr (backend_generic::detail::strips_take<Cell>) {
@@ -47,12 +48,17 @@ LocalStartSpan smith_waterman_linear_find_start(SequenceWindow A, SequenceWindow
         return {end.row, end.column, true};
     }
 #endif
+    const std::vector<std::uint8_t> a = A.codes();
+    RowState<false, Cell> rows(m);
+    rows.h.swap(prev);
+    NoBytes none;
+    ScoredCell<Cell> unused;
     for (std::uint64_t r = 1; r <= A.size(); ++r) {
-        linear_global_row(prev, cur, r, A[r], b, sc);
+        fill_rows<false, false, false>(Codes(a), Codes(b), sc, DiagonalBand::all(a.size(), m),
+                                       r - 1, r, rows, none, unused);
         for (std::uint64_t k = 1; k <= m; ++k)
-            if (cur[k] == d)
+            if (rows.h[k] == d)
                 return {r, k, true};
-        prev.swap(cur);
     }
     return {};
 }
