@@ -1,5 +1,6 @@
-// Affine-gap (Gotoh 1982) profile traceback over one-byte symbol codes: the cell rule, the score
-// pass and the full-matrix traceback, for local (Local = true) and global alignment. Cell is
+// Affine-gap (Gotoh 1982) profile traceback over one-byte symbol codes: the score pass and the
+// full-matrix traceback, drivers over the engine's fills and walk, for local (Local = true) and
+// global alignment. Cell is
 // int8_t..int64_t; the symbol channel chose it so that (n + m) x the largest score magnitude fits,
 // which keeps every real value within +-(max - 1): the minimum stands only for minus infinity.
 #pragma once
