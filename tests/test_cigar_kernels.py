@@ -248,9 +248,14 @@ def check_affine_routes(local, q, tg, scores, width, intervals):
 
 def check_linear_routes(local, q, tg, scores, width):
     """The linear-gap CIGAR routes (gap <= 0) at one width against the references."""
-    assert t.linear_engine("sw" if local else "nw", q, tg, *scores, width) == (
-        profile_linear_traceback(q, tg, *scores, local)[0])
+    expected = profile_linear_traceback(q, tg, *scores, local)[0]
+    assert t.linear_engine("sw" if local else "nw", q, tg, *scores, width) == expected
     if local:
+        # blocks of one row, of less than a strip, of more, and the default
+        for interval in (1, 3, 9, 0):
+            for engine in ("sw_checkpointed", "sw_checkpointed_rows"):
+                assert t.linear_engine(engine, q, tg, *scores, width, interval) == expected, (
+                    engine, interval)
         assert t.linear_engine("trade", q, tg, *scores, width) == linear_space_local_cigar(
             q, tg, *scores)
     else:
@@ -570,11 +575,14 @@ def test_linear_cases(engine, q, tg, scores, cigar):
         assert t.linear_engine(engine, q, tg, *scores, width) == cigar
 
 
-@given(codes(), codes(), linear_scores, st.booleans(), st.sampled_from(WIDTHS))
-def test_linear_kernels_match_reference(q, tg, scores, local, width):
+@given(codes(), codes(), linear_scores, st.booleans(), st.sampled_from(WIDTHS),
+       st.integers(0, 20))
+def test_linear_kernels_match_reference(q, tg, scores, local, width, interval):
     width = max(width, widths_for(len(q), len(tg), *scores)[0])
     exp = profile_linear_traceback(q, tg, *scores, local)
     assert t.linear_engine("sw" if local else "nw", q, tg, *scores, width) == exp[0]
+    if local:
+        assert t.linear_engine("sw_checkpointed", q, tg, *scores, width, interval) == exp[0]
 
 
 def check_global(cigar, q, tg, scores):

@@ -190,7 +190,7 @@ ProfileCigarResult affine_profile_cigar(Codes query, Codes target, const Alignme
         return std::move(*banded);
     // The product cannot overflow: each side's bytes are in memory.
     if ((query.size() + 1) * (target.size() + 1) > full_cells)
-        return affine_checkpointed_result<Local>(query, target, sc);
+        return checkpointed_result<Local>(query, target, sc);
     return affine_full_cigar<Local>(query, target, sc);
 }
 

@@ -1,7 +1,7 @@
-// The checkpointed affine traceback: a forward pass saves the H and Vert rows every K rows; the
-// walk recomputes one block of at most K rows with direction bytes from the checkpoint above
-// it, walks through it and moves on to the block above. Same cell rule, end cell and walk as
-// the full traceback, hence the same text, in memory of about 2 (n / K) (m + 1) cells plus
+// The checkpointed traceback of either gap model: a forward pass saves the H (and, affine, Vert)
+// rows every K rows; the walk recomputes one block of at most K rows with direction bytes from the
+// checkpoint above it, walks through it and moves on to the block above. Same fill, end cell and
+// walk as the full traceback, hence the same text, in memory of about 2 (n / K) (m + 1) cells plus
 // K (m + 1) bytes.
 #pragma once
 
@@ -43,27 +43,30 @@ inline std::uint64_t checkpoint_interval(std::uint64_t n, std::uint64_t m,
 
 // One allocation, left uninitialised: a store that cannot fit is refused before any cell is
 // computed, and pages are touched only as rows are saved (the walk reads only saved rows).
-template <class Cell>
-struct AffineCheckpoints {
+template <bool Affine, class Cell>
+struct Checkpoints {
+    static constexpr std::uint64_t rows_a_slot = Affine ? 2 : 1;
     std::uint64_t interval, checkpoint_count, row_len;
-    std::unique_ptr<Cell[]> cells; // slot s holds row s * interval: H, then Vert
+    std::unique_ptr<Cell[]> cells; // slot s holds row s * interval: H, then Vert when Affine
 
-    AffineCheckpoints(std::uint64_t n, std::uint64_t m, std::uint64_t K)
+    Checkpoints(std::uint64_t n, std::uint64_t m, std::uint64_t K)
         : interval(K), checkpoint_count(n / interval + 1), row_len(m + 1),
           cells(std::make_unique_for_overwrite<Cell[]>(store_cells(checkpoint_count, row_len))) {}
 
     // The first m + 1 cells of h and vert.
     void save(std::uint64_t slot, const std::vector<Cell>& h, const std::vector<Cell>& vert) {
-        Cell* at = cells.get() + 2 * slot * row_len;
+        Cell* at = cells.get() + rows_a_slot * slot * row_len;
         std::copy_n(h.begin(), row_len, at);
-        std::copy_n(vert.begin(), row_len, at + row_len);
+        if constexpr (Affine)
+            std::copy_n(vert.begin(), row_len, at + row_len);
     }
     // Columns 0..columns of the row.
     void load(std::uint64_t slot, std::vector<Cell>& h, std::vector<Cell>& vert,
               std::uint64_t columns) const {
-        const Cell* at = cells.get() + 2 * slot * row_len;
+        const Cell* at = cells.get() + rows_a_slot * slot * row_len;
         std::copy_n(at, columns + 1, h.begin());
-        std::copy_n(at + row_len, columns + 1, vert.begin());
+        if constexpr (Affine)
+            std::copy_n(at + row_len, columns + 1, vert.begin());
     }
     void load(std::uint64_t slot, std::vector<Cell>& h, std::vector<Cell>& vert) const {
         load(slot, h, vert, row_len - 1);
@@ -73,7 +76,8 @@ struct AffineCheckpoints {
     // A count whose bytes overflow is refused as the allocation it stands for.
     static std::size_t store_cells(std::uint64_t count, std::uint64_t len) {
         std::uint64_t total = 0;
-        if (__builtin_mul_overflow(2 * count, len, &total) || total > SIZE_MAX / sizeof(Cell))
+        if (__builtin_mul_overflow(rows_a_slot * count, len, &total) ||
+            total > SIZE_MAX / sizeof(Cell))
             throw std::bad_alloc();
         return static_cast<std::size_t>(total);
     }
@@ -91,20 +95,19 @@ struct BlockBytes {
     void done(std::uint64_t, std::uint64_t, std::uint64_t) {}
 };
 
-template <bool Local, class Cell>
-ScoredCell<Cell> affine_checkpoint_forward(Codes query, Codes target,
-                                           const AlignmentScores<Cell>& sc,
-                                           AffineCheckpoints<Cell>& store) {
+template <bool Local, bool Affine, class Cell>
+ScoredCell<Cell> checkpoint_forward(Codes query, Codes target, const AlignmentScores<Cell>& sc,
+                                    Checkpoints<Affine, Cell>& store) {
     const std::uint64_t n = query.size(), m = target.size(), K = store.interval;
     const DiagonalBand all = DiagonalBand::all(n, m);
-    RowState<true, Cell> rows(m);
+    RowState<Affine, Cell> rows(m);
     start_rows<Local>(rows, all, sc);
     store.save(0, rows.h, rows.vert);
     ScoredCell<Cell> best;
     NoBytes none;
     for (std::uint64_t c = 0; c < n; c += K) {
         const std::uint64_t R = std::min(c + K, n);
-        fill_rows<Local, true, false>(query, target, sc, all, c, R, rows, none, best);
+        fill_rows<Local, Affine, false>(query, target, sc, all, c, R, rows, none, best);
         if (R % K == 0)
             store.save(R / K, rows.h, rows.vert);
     }
@@ -114,22 +117,21 @@ ScoredCell<Cell> affine_checkpoint_forward(Codes query, Codes target,
 }
 
 // The rows, for every cell width; K rows a block.
-template <bool Local, class Cell>
-ProfileCigarResult affine_checkpointed_cigar_rows(Codes query, Codes target,
-                                                  const AlignmentScores<Cell>& sc,
-                                                  std::uint64_t K) {
+template <bool Local, bool Affine = true, class Cell>
+ProfileCigarResult checkpointed_cigar_rows(Codes query, Codes target,
+                                           const AlignmentScores<Cell>& sc, std::uint64_t K) {
     const std::uint64_t n = query.size(), m = target.size(), stride = m + 1;
     if (Local && (n == 0 || m == 0))
         return {};
-    AffineCheckpoints<Cell> store(n, m, K);
-    const ScoredCell<Cell> end = affine_checkpoint_forward<Local>(query, target, sc, store);
+    Checkpoints<Affine, Cell> store(n, m, K);
+    const ScoredCell<Cell> end = checkpoint_forward<Local>(query, target, sc, store);
     if (Local && end.score <= 0)
         return {};
 
     // The block of rows (c, R] with its direction bytes; the walk only moves up, so each block
     // is computed at most once.
     std::vector<std::uint8_t> block;
-    RowState<true, Cell> rows(m);
+    RowState<Affine, Cell> rows(m);
     std::uint64_t c = 0, R = 0;
     auto byte = [&](std::uint64_t i, std::uint64_t j) -> std::uint8_t {
         if (i <= c || i > R) {
@@ -139,8 +141,8 @@ ProfileCigarResult affine_checkpointed_cigar_rows(Codes query, Codes target,
             store.load(c / K, rows.h, rows.vert);
             BlockBytes bytes{block.data(), c, stride};
             ScoredCell<Cell> unused;
-            fill_rows<Local, true, false>(query, target, sc, DiagonalBand::all(n, m), c, R, rows,
-                                          bytes, unused);
+            fill_rows<Local, Affine, false>(query, target, sc, DiagonalBand::all(n, m), c, R, rows,
+                                            bytes, unused);
         }
         return block[(i - c - 1) * stride + j];
     };
@@ -156,18 +158,18 @@ ProfileCigarResult affine_checkpointed_cigar_rows(Codes query, Codes target,
 // filled again from the checkpoint above it with its direction bytes. The local end cell, the
 // first maximum in row-major order, lies in the first block whose rows raise the best to its final
 // value, and is sought as that block is filled.
-template <bool Local, class Cell>
-ProfileCigarResult affine_checkpointed_cigar_strips(Codes query, Codes target,
-                                                    const AlignmentScores<Cell>& sc,
-                                                    std::uint64_t interval) {
+template <bool Local, bool Affine, class Cell>
+ProfileCigarResult checkpointed_cigar_strips(Codes query, Codes target,
+                                             const AlignmentScores<Cell>& sc,
+                                             std::uint64_t interval) {
     namespace detail = backend_generic::detail;
-    using Fill = detail::StripFill<Local, true, Cell>;
+    using Fill = detail::StripFill<Local, Affine, Cell>;
     using V = typename Fill::V;
     constexpr std::uint64_t L = Fill::lanes;
     const std::uint64_t n = query.size(), m = target.size();
     const std::uint64_t K = (interval + L - 1) / L * L;
     const auto target_at = [&](std::uint64_t k) { return target[k - 1]; };
-    AffineCheckpoints<Cell> store(n, m, K);
+    Checkpoints<Affine, Cell> store(n, m, K);
     Cell best = 0, last; // last: H(n, m)
     std::uint64_t end_block = 0;
     {
@@ -231,24 +233,23 @@ ProfileCigarResult affine_checkpointed_cigar_strips(Codes query, Codes target,
 
 // interval: K, 0 for checkpoint_interval's. Vector strips for 8- to 32-bit cells. The result is
 // the full traceback's, text, score and ranges.
-template <bool Local, class Cell>
-ProfileCigarResult affine_checkpointed_result(Codes query, Codes target,
-                                              const AlignmentScores<Cell>& sc,
-                                              std::uint64_t interval = 0) {
+template <bool Local, bool Affine = true, class Cell>
+ProfileCigarResult checkpointed_result(Codes query, Codes target, const AlignmentScores<Cell>& sc,
+                                       std::uint64_t interval = 0) {
     const std::uint64_t K =
         interval != 0 ? interval : checkpoint_interval(query.size(), target.size(), sizeof(Cell));
 #if defined(__SSE2__)
     if constexpr (backend_generic::detail::strips_take<Cell>)
         if (!query.empty() && !target.empty())
-            return affine_checkpointed_cigar_strips<Local>(query, target, sc, K);
+            return checkpointed_cigar_strips<Local, Affine>(query, target, sc, K);
 #endif
-    return affine_checkpointed_cigar_rows<Local>(query, target, sc, K);
+    return checkpointed_cigar_rows<Local, Affine>(query, target, sc, K);
 }
 
 template <bool Local, class Cell>
 std::string affine_checkpointed_cigar(Codes query, Codes target, const AlignmentScores<Cell>& sc,
                                       std::uint64_t interval = 0) {
-    return affine_checkpointed_result<Local>(query, target, sc, interval).cigar;
+    return checkpointed_result<Local>(query, target, sc, interval).cigar;
 }
 
 template <class Cell>

@@ -1,11 +1,11 @@
 // Linear-gap CIGAR drivers over symbol codes (the gap score g is zero or negative), on the path
 // functions' full-matrix fill, the band fills (alignment/linear_band.hpp) and the one walk. Local:
 // the full matrix below 2^24 cells, beyond it the score pass and then the band of the optimal
-// paths ending at its end cell. Global: the full matrix below 2^24 cells (through the band when
-// the edit distance gives the score), beyond it Hirschberg's divide and conquer (1975), each
-// split's rows inside the band of the window's optimal paths. Every route gives the text of the
-// route it stands for. Cell is int8_t..int64_t; the symbol channel's width keeps every value,
-// F + R sums included, inside it.
+// paths ending at its end cell, or the checkpointed traceback where that band does not pay. Global:
+// the full matrix below 2^24 cells (through the band when the edit distance gives the score),
+// beyond it Hirschberg's divide and conquer (1975), each split's rows inside the band of the
+// window's optimal paths. Every route gives the text of the route it stands for. Cell is
+// int8_t..int64_t; the symbol channel's width keeps every value, F + R sums included, inside it.
 #pragma once
 
 #include "alignment/linear.hpp"
@@ -14,6 +14,7 @@
 #include "alignment/strip_fill.hpp"
 #include "alignment/walk.hpp"
 #include "edit_distance/levenshtein.hpp"
+#include "profile_traceback/checkpoint.hpp"
 #include "profile_traceback/profile.hpp"
 
 #include <algorithm>
@@ -332,13 +333,17 @@ std::optional<std::string> smith_waterman_linear_band_cigar(Codes query, Codes t
     return linear_band_walk<true>(query, target, sc, band, end.row, end.column);
 }
 
-// Past the full matrix's size the band, when it pays (a declined band has cost a score pass).
+// Past the full matrix's size the band, when it pays (a declined band has cost a score pass),
+// else the checkpointed traceback: the full matrix's text in O(n sqrt(n)) memory, where the full
+// matrix of an unrelated 20,000-base pair would take 400 MB.
 template <class Cell>
 std::string smith_waterman_linear_profile_cigar(Codes query, Codes target,
                                                 const AlignmentScores<Cell>& sc) {
-    if (query.size() * target.size() >= linear_full_matrix_cells)
+    if (query.size() * target.size() >= linear_full_matrix_cells) {
         if (auto text = smith_waterman_linear_band_cigar(query, target, sc, band_cell_share))
             return std::move(*text);
+        return checkpointed_result<true, false>(query, target, sc).cigar;
+    }
     return linear_profile_cigar_full<true>(query, target, sc);
 }
 

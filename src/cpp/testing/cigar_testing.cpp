@@ -83,9 +83,8 @@ nb::object affine_engine(const std::string& engine, bool local, nb::handle query
         if (engine == "checkpointed_rows") {
             const std::uint64_t K =
                 interval != 0 ? interval : checkpoint_interval(q.size(), t.size(), sizeof(Cell));
-            return nb::str(local
-                               ? affine_checkpointed_cigar_rows<true>(q, t, sc, K).cigar.c_str()
-                               : affine_checkpointed_cigar_rows<false>(q, t, sc, K).cigar.c_str());
+            return nb::str(local ? checkpointed_cigar_rows<true>(q, t, sc, K).cigar.c_str()
+                                 : checkpointed_cigar_rows<false>(q, t, sc, K).cigar.c_str());
         }
         // The default interval goes through the named entry points.
         if (engine == "checkpointed" && interval == 0)
@@ -102,9 +101,9 @@ nb::object affine_engine(const std::string& engine, bool local, nb::handle query
 // space whatever the size), "window" (the base case's operation string), "trade", and the band
 // routes with every band taken: "sw_band" and "nw_band" (the full matrix's text; None for scores
 // the global band does not serve), "hirschberg_band" (linear space whatever the size, the
-// operation string).
+// operation string), and "sw_checkpointed" / "sw_checkpointed_rows" with `interval` rows a block.
 nb::object linear_engine(const std::string& engine, nb::handle query, nb::handle target, I64 match,
-                         I64 mismatch, I64 gap, unsigned width) {
+                         I64 mismatch, I64 gap, unsigned width, std::uint64_t interval) {
     return on_codes(query, target, width, [&](Codes q, Codes t, auto type) -> nb::object {
         using Cell = typename decltype(type)::type;
         const AlignmentScores<Cell> sc{narrow<Cell>(match), narrow<Cell>(mismatch),
@@ -132,6 +131,15 @@ nb::object linear_engine(const std::string& engine, nb::handle query, nb::handle
         }
         if (engine == "window")
             return nb::str(linear_window_traceback(whole(q), whole(t), sc).c_str());
+        // The local checkpointed traceback, `interval` rows a block (0 for the default), through
+        // the strips where the width takes them or through the rows.
+        if (engine == "sw_checkpointed")
+            return nb::str(checkpointed_result<true, false>(q, t, sc, interval).cigar.c_str());
+        if (engine == "sw_checkpointed_rows") {
+            const std::uint64_t K =
+                interval != 0 ? interval : checkpoint_interval(q.size(), t.size(), sizeof(Cell));
+            return nb::str(checkpointed_cigar_rows<true, false>(q, t, sc, K).cigar.c_str());
+        }
         if (engine == "trade") {
             const auto r = smith_waterman_trade_cigar(q, t, sc);
             return r ? nb::object(nb::str(r->c_str())) : nb::none();
@@ -159,7 +167,7 @@ void def_cigar_testing(nb::module_& m) {
           "mismatch"_a, "gap_open"_a, "gap_extend"_a, "width"_a, "expected"_a = 0,
           "known"_a = false, "interval"_a = 0);
     m.def("linear_engine", &linear_engine, "engine"_a, "query"_a, "target"_a, "match"_a,
-          "mismatch"_a, "gap"_a, "width"_a);
+          "mismatch"_a, "gap"_a, "width"_a, "interval"_a = 0);
     // The last row of the global scores, each window optionally reversed.
     m.def(
         "linear_last_row",
