@@ -676,3 +676,57 @@ def linear_space_local_cigar(q, t, match, mismatch, gap):
                 return None
             return cigar(hirschberg_ops(piece_q, piece_t, match, mismatch, gap))
     return None
+
+
+# ---- top-k selection: the bounded heap, whose array order is the result's ----
+
+
+def top_k(items, scores, k, higher_is_better):
+    """(item, score, index) of the k best scores in the heap's array order, the worst kept first;
+    every item in input order when k >= n. The heap keeps its worst entry on top, takes the
+    right child when two children tie, and lets no equal score replace the top."""
+    n = len(scores)
+    if k == 0 or n == 0:
+        return []
+    if k >= n:
+        return [(items[j], scores[j], j) for j in range(n)]
+
+    def outranks(a, b):  # a belongs nearer the top; False whenever a NaN takes part
+        return a < b if higher_is_better else a > b
+
+    heap = [(scores[j], j) for j in range(k)]
+
+    def push_up(hole, top, v):
+        p = (hole - 1) // 2
+        while hole > top and outranks(v[0], heap[p][0]):
+            heap[hole] = heap[p]
+            hole = p
+            p = (hole - 1) // 2
+        heap[hole] = v
+
+    def sift_down(hole, size, v):
+        top = c = hole
+        while c < (size - 1) // 2:
+            c = 2 * c + 2
+            if outranks(heap[c - 1][0], heap[c][0]):
+                c -= 1
+            heap[hole] = heap[c]
+            hole = c
+        if size % 2 == 0 and c == (size - 2) // 2:
+            c = 2 * c + 2
+            heap[hole] = heap[c - 1]
+            hole = c - 1
+        push_up(hole, top, v)
+
+    for p in range((k - 2) // 2, -1, -1) if k >= 2 else ():
+        sift_down(p, k, heap[p])
+    for j in range(k, n):
+        if not outranks(heap[0][0], scores[j]):  # strictly better than the top, or nothing
+            continue
+        if k >= 2:
+            v = heap[k - 1]
+            heap[k - 1] = heap[0]
+            sift_down(0, k - 1, v)
+        heap[k - 1] = (scores[j], j)
+        push_up(k - 1, 0, heap[k - 1])
+    return [(items[j], s, j) for s, j in heap]

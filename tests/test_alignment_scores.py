@@ -418,7 +418,7 @@ def test_top_k_selects_from_the_batch_scores(query, targets, k, scores):
     match, mismatch, gap_open, gap_extend = scores
     kwargs = dict(match_score=match, mismatch_score=mismatch, **gap_kwargs(gap_open, gap_extend))
     batch = m.smith_waterman_scores(query, targets, **kwargs).tolist()
-    expected = t.top_k_int64(targets, batch, k, True)
+    expected = ref.top_k(targets, batch, k, True)
     assert m.smith_waterman_top_k(query, targets, k=k, **kwargs) == expected
 
 

@@ -97,32 +97,21 @@ def test_targets_emptied_while_scoring(name, item):
     assert got == [single(["a", "b", "c"], it) for it in items]
 
 
-# ---- past one 64-bit word: every form and width against the kept former kernels ----
+# ---- past one 64-bit word: every form and width against the Jaro reference and the former
+# true Damerau-Levenshtein kernel (a testing-only full matrix) ----
 
 def edge_lists(alphabet):
     return edge_or_any(WORD_EDGES, 0, 200).flatmap(lambda n: tokens_of_length(n, alphabet))
-
-
-def former_jaro(a, b):
-    return t.jaro_similarity_flags(a, b, 8) if a and b else reference.jaro(a, b)
 
 
 def former_true_damerau(a, b):
     return t.true_damerau_levenshtein_matrix(a, b, 8)
 
 
-def former_jaro_winkler(a, b):  # the default parameters
-    j = former_jaro(a, b)
-    if 0.7 > j:
-        return j
-    prefix = next((i for i, (x, y) in enumerate(zip(a[:4], b[:4])) if x != y), min(len(a), len(b), 4))
-    return j + ((prefix * 0.1) * (1 - j))
-
-
-# The kernels of the testing module these scorers replaced, on token lists, by scorer name.
+# The independent value of each of these scorers on token lists, by scorer name.
 FORMER = {
-    "jaro": former_jaro,
-    "jaro_winkler": former_jaro_winkler,
+    "jaro": reference.jaro,
+    "jaro_winkler": reference.jaro_winkler,
     "true_damerau_levenshtein": former_true_damerau,
     "true_damerau_levenshtein_normalized": lambda a, b: reference.normalized_distance(
         former_true_damerau(a, b), max(len(a), len(b))),
@@ -150,12 +139,11 @@ def test_long_inputs_match_the_former_kernels(data):
     for name, former in FORMER.items():
         scorer = SCORERS[name]
         expected = [former(query, x) for x in targets]
-        select = t.top_k_double if scorer.higher_is_better else t.top_k_int64
         for form, (fq, ft) in ALL_FORMS.items():
             q, ts = fq(query), [ft(x) for x in targets]
             assert [scorer.score(q, x) for x in ts] == expected, (name, form)
             assert scorer.batch(q, ts).tolist() == expected, (name, form)
-            ranked = select(ts, expected, k, scorer.higher_is_better)
+            ranked = reference.top_k(ts, expected, k, scorer.higher_is_better)
             assert scorer.top_k(q, ts, k=k) == ranked, (name, form)
             assert m.extract(q, ts, scorer=scorer.extract_id, k=k) == ranked, (name, form)
 
@@ -165,7 +153,7 @@ def test_long_inputs_match_the_former_kernels(data):
 def test_long_kernels_agree_at_every_width(data):
     query, targets = data.draw(long_query_and_targets())
     for x in targets:
-        j = former_jaro(query, x)
+        j = reference.jaro(query, x)
         d = former_true_damerau(query, x)
         for width in WIDTHS:
             assert t.jaro_similarity(query, x, width) == j

@@ -130,10 +130,10 @@ def test_batch_normalized_and_top_k(data):
             query, targets = render(a), [render(b) for b in [first, *others]]
             assert distance.batch(query, targets).tolist() == distances, (name, form)
             assert similarity.batch(query, targets).tolist() == similarities, (name, form)
-            assert m.extract(query, targets, scorer=distance.extract_id, k=k) == t.top_k_int64(
-                targets, distances, k, False)
+            assert m.extract(query, targets, scorer=distance.extract_id, k=k) == (
+                reference.top_k(targets, distances, k, False))
             assert m.extract(query, targets, scorer=similarity.extract_id, k=k) == (
-                t.top_k_double(targets, similarities, k, True))
+                reference.top_k(targets, similarities, k, True))
 
 
 # Past 8 words Levenshtein runs in a band: long similar pairs, and one run at a given bound.

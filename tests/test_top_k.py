@@ -4,10 +4,10 @@ import pytest
 from hypothesis import given
 from hypothesis import strategies as st
 
+import reference
 from edit_forms import FORMS, token_lists
 from scorers import ALL, BY_ID
 from quendal_seqs import _generic as m
-from quendal_seqs import _generic_testing as t
 from test_batch_calls import ClearsOnEq, ClearsOnHash
 
 SCORERS = BY_ID
@@ -15,8 +15,7 @@ SCORERS = BY_ID
 
 def selection(scorer, query, targets, k):
     scores = scorer.batch(query, targets).tolist()
-    select = t.top_k_double if scorer.higher_is_better else t.top_k_int64
-    return select(targets, scores, k, scorer.higher_is_better)
+    return reference.top_k(targets, scores, k, scorer.higher_is_better)
 
 
 @given(data=st.data())
@@ -135,3 +134,47 @@ def test_targets_emptied_while_ranking(scorer, item):
     for it in items[0][:2]:
         it.victim = []
     assert got == top_k(["a", "b", "c"], items, k=2)
+
+
+# ---- exact heap order on tied scores, against the transcribed selection ----
+
+# Scores as levels: level d is the query with its last d tokens replaced by tokens it lacks, so
+# every distance and similarity (and the local alignment score) moves with d alone, and equal
+# levels tie exactly. All tied, and partly tied in several arrangements, so that the heap's
+# tie rules (the right child on a tie, no equal score replacing the top) decide the order.
+LEVELS = {
+    "all-tied": [1] * 7,
+    "two-ties": [1, 1, 0, 1, 0, 0, 1],
+    "three-levels": [2, 0, 1, 2, 1, 0, 2, 1],
+    "rising": [0, 0, 1, 1, 2, 2, 3, 3],
+    "falling": [3, 3, 2, 2, 1, 1, 0, 0],
+}
+QUERY = "abcdefgh"
+
+
+def level_target(d):
+    return QUERY[: len(QUERY) - d] + "XYZW"[:d]
+
+
+def ks(n):
+    return sorted({1, 2, 3, n - 1, n, n + 1})
+
+
+def sw_score(a, b):
+    return reference.linear_alignment_score(a, b, 2, -1, -1, local=True)
+
+
+@pytest.mark.parametrize("levels", list(LEVELS.values()), ids=list(LEVELS))
+def test_every_top_k_function_keeps_the_heap_order_on_ties(levels):
+    targets = [level_target(d) for d in levels]
+    for scorer in ALL:
+        scores = [scorer.oracle(QUERY, x) for x in targets]
+        for k in ks(len(targets)):
+            expected = reference.top_k(targets, scores, k, scorer.higher_is_better)
+            assert scorer.top_k(QUERY, targets, k=k) == expected, (scorer.name, k)
+            assert m.extract(QUERY, targets, scorer=scorer.extract_id, k=k) == expected, (
+                scorer.name, k)
+    scores = [sw_score(QUERY, x) for x in targets]
+    for k in ks(len(targets)):
+        assert m.smith_waterman_top_k(QUERY, targets, k=k) == reference.top_k(
+            targets, scores, k, True), k

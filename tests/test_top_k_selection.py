@@ -4,6 +4,7 @@ import pytest
 from hypothesis import given
 from hypothesis import strategies as st
 
+import reference
 from quendal_seqs import _generic_testing as t
 
 
@@ -84,3 +85,46 @@ def test_double_selection_keeps_the_k_best(scores, k, higher):
     result = t.top_k_double(list(range(len(scores))), scores, k, higher)
     assert all(type(score) is float for _, score, _ in result)
     check_selection(result, scores, k, higher)
+
+
+# ---- the exact array order, against the transcribed heap ----
+
+SELECT = {"int64": t.top_k_int64, "double": t.top_k_double}
+TIED = {
+    "all-tied": [4] * 9,
+    "pairs": [1, 1, 2, 2, 3, 3, 1, 2, 3],
+    "two-levels": [0, 1, 1, 0, 1, 0, 0, 1, 1, 0],
+    "one-apart": [5, 2, 5, 2, 2, 5, 3, 3],
+}
+
+
+@pytest.mark.parametrize("instance", SELECT)
+@pytest.mark.parametrize("higher", [False, True])
+@pytest.mark.parametrize("scores", list(TIED.values()), ids=list(TIED))
+def test_tied_selection_is_the_heaps_array_order(scores, higher, instance):
+    n = len(scores)
+    scores = [float(s) for s in scores] if instance == "double" else scores
+    for k in sorted({1, 2, 3, n - 1, n, n + 1}):
+        expected = reference.top_k(list(range(n)), scores, k, higher)
+        assert SELECT[instance](list(range(n)), scores, k, higher) == expected, k
+
+
+def same_entries(got, expected):
+    """Equal (target, score, index) lists, a NaN score equal to a NaN."""
+    assert [(x, j) for x, _, j in got] == [(x, j) for x, _, j in expected]
+    for (_, a, _), (_, b, _) in zip(got, expected):
+        assert a == b or (math.isnan(a) and math.isnan(b))
+
+
+@given(st.lists(st.integers(-2, 2), max_size=40), st.integers(0, 45), st.booleans())
+def test_int64_selection_is_the_reference_heap(scores, k, higher):
+    targets = list(range(len(scores)))
+    assert t.top_k_int64(targets, scores, k, higher) == reference.top_k(targets, scores, k, higher)
+
+
+@given(st.lists(st.sampled_from([0.0, 0.5, 1.0, -math.inf, math.nan]), max_size=30),
+       st.integers(0, 35), st.booleans())
+def test_double_selection_is_the_reference_heap(scores, k, higher):
+    targets = list(range(len(scores)))
+    same_entries(t.top_k_double(targets, scores, k, higher),
+                 reference.top_k(targets, scores, k, higher))
