@@ -120,3 +120,403 @@ def first_maximum_pairs(lanes):
                               (4, 4)),
         "nothing-positive": ([1] * (L + 1), [2] * 3, None),
     }
+
+
+# ---- admission limits ----
+#
+# Every condition under which a kernel admits a pair, with cases just inside it, exactly at its
+# last admitted value and just outside, each against an independent reference. The pairs are
+# built so that the edge matters: at it a value reaches the kernel's cell or code range, or a
+# token, cell or path sits where a kernel that admitted one more would lose it. A new kernel
+# adds its row; test_admission_limits.py walks the table.
+
+from dataclasses import dataclass  # noqa: E402
+from typing import Callable  # noqa: E402
+
+import reference  # noqa: E402
+import row_reference  # noqa: E402
+from quendal_seqs import _generic as m  # noqa: E402
+from quendal_seqs import _generic_testing as t  # noqa: E402
+
+SIDES = ("inside", "at", "outside")
+
+
+@dataclass(frozen=True)
+class Limit:
+    name: str
+    where: str  # the file that imposes it
+    condition: str  # as the code states it
+    cases: Callable  # () -> [(side, label, thunk, expected)]; an exception class is raised
+
+
+def _distinct_run(n, seed=0):
+    return _distinct_neighbours(random.Random(f"run-{n}-{seed}"), n)
+
+
+def _one_word_cases():
+    out = []
+    for side, n in zip(SIDES, (63, 64, 65)):
+        a = _distinct_run(n)
+        for label, b in [("last-substituted", a[:-1] + [7]), ("last-deleted", a[:-1]),
+                         ("first-deleted", a[1:]), ("swapped-at-end", _swap(a, n - 1))]:
+            qa, qb = bytes(a), bytes(b)
+            out += [(side, f"{n}-{label}-levenshtein", lambda qa=qa, qb=qb: m.levenshtein_score(qa, qb),
+                     reference.levenshtein(a, b)),
+                    (side, f"{n}-{label}-indel", lambda qa=qa, qb=qb: m.indel_score(qa, qb),
+                     reference.indel(a, b)),
+                    (side, f"{n}-{label}-osa", lambda qa=qa, qb=qb: m.damerau_levenshtein_score(qa, qb),
+                     reference.osa(a, b))]
+    return out
+
+
+def _jaro_word_cases():
+    out = []
+    for side, (n, k) in [("inside", (63, 63)), ("at", (64, 64)), ("outside", (64, 65)),
+                         ("outside", (65, 64))]:
+        a = _distinct_run(max(n, k), 1)
+        q, tg = a[:n], a[:k]
+        tg = tg[:-2] + [tg[-1], tg[-2]]  # a transposition at the sides' ends
+        for form in (bytes, lambda x: "".join(chr(0x3B1 + c) for c in x)):
+            fq, ft = form(q), form(tg)
+            out.append((side, f"{n}x{k}", lambda fq=fq, ft=ft: m.jaro_similarity(fq, ft),
+                        reference.jaro(q, tg)))
+    return out
+
+
+def _levenshtein_cases(pairs, cutoffs=(None,)):
+    """(side, label, a, b) pairs scored by levenshtein_score with each cutoff; expected from the
+    NumPy rows."""
+    out = []
+    for side, label, a, b in pairs:
+        d = row_reference.levenshtein(a, b)
+        for c in cutoffs(d) if callable(cutoffs) else cutoffs:
+            want = d if c is None or c < 0 else min(d, c + 1)
+            qa, qb = bytes(a), bytes(b)
+            out.append((side, f"{label}-cutoff-{c}",
+                        lambda qa=qa, qb=qb, c=c: m.levenshtein_score(qa, qb, c), want))
+    return out
+
+
+def _blocks_cases():
+    pairs = []
+    for side, n in zip(SIDES, (513, 512, 511)):  # n <= 512 takes every word, past it the band
+        a = _distinct_run(n, 2)
+        pairs += [(side, f"{n}-shifted-40", a, [5] * 40 + a[:-40]),
+                  (side, f"{n}-tail-run", a, a[: n - 70] + [6] * 70)]
+    return _levenshtein_cases(pairs, lambda d: (None, d - 1, d))
+
+
+def _length_difference_cases():
+    """A target longer or shorter by `diff` than the query: the distance is the difference, and
+    the cutoff limit = min(cutoff, longest) is set to diff + 1, diff and diff - 1."""
+    out = []
+    for n in (300, 600):
+        a = _distinct_run(n, 3)
+        for diff in (40, 100):
+            for direction, b in [("cut", a[:-diff]), ("grown", a + [5] * diff),
+                                 ("head-cut", a[diff:]), ("head-grown", [6] * diff + a)]:
+                out += _levenshtein_cases(
+                    [(side, f"{n}-{direction}-{diff}", a, b) for side in ("inside",)],
+                    (diff + 1,))
+                out += _levenshtein_cases([("at", f"{n}-{direction}-{diff}", a, b)], (diff,))
+                out += _levenshtein_cases([("outside", f"{n}-{direction}-{diff}", a, b)],
+                                          (diff - 1,))
+    return out
+
+
+def _band_bound_cases():
+    """Past 8 words the first band runs under k = max(length difference, 32): distances of 31,
+    32 and 33 on shifted copies (the path on the diagonal of the shift) and on pairs of that
+    length difference, in both directions."""
+    pairs = []
+    n = 600
+    a = _distinct_run(n, 4)
+    for side, d in zip(SIDES, (31, 32, 33)):
+        s = d // 2
+        shifted = [5] * s + a[: n - s]  # s insertions ahead, s deletions at the end
+        if d % 2:
+            shifted[n // 2] = 7
+        pairs += [(side, f"shift-{d}", a, shifted), (side, f"shift-{d}-reversed", shifted, a),
+                  (side, f"head-cut-{d}", a, a[d:]), (side, f"head-cut-{d}-reversed", a[d:], a),
+                  (side, f"tail-cut-{d}", a, a[:-d]), (side, f"tail-grown-{d}", a, a + [6] * d)]
+    return _levenshtein_cases(pairs, lambda d: (None, d - 1, d, d + 1))
+
+
+def _alignment_cases(subject, shapes, pairs, local):
+    """(side, label, thunk, expected) of subject(q, tg, *scores) for each (side, scores) in
+    shapes and each pair, against the NumPy rows."""
+    out = []
+    for side, scores in shapes:
+        for label, (q, tg) in pairs.items():
+            want = row_reference.alignment_score(q, tg, *_four(scores), local=local)
+            out.append((side, f"{label}-{scores}",
+                        lambda q=q, tg=tg, s=scores: subject(q, tg, *s), want))
+    return out
+
+
+def _four(scores):
+    return scores if len(scores) == 4 else (*scores, scores[2])
+
+
+def _gap_pairs(seed=0):
+    """Pairs rich in gaps and in runs of matches after them, where the score differences of
+    neighbouring cells reach their extremes."""
+    rng = random.Random(seed)
+    a = [rng.randrange(4) for _ in range(90)]
+    return {
+        "disjoint": ([0] * 40, [1] * 45),
+        "gap-then-matches": (a, [9] * 30 + a),
+        "matches-then-gap": ([8] * 30 + a, a),
+        "edited": (a, mutated(rng, a, 12)),
+        "one-against-many": ([2], [3] * 50 + [2] + [3] * 20),
+    }
+
+
+def _nw(q, tg, match, mismatch, gap_open, gap_extend):
+    return m.needleman_wunsch_score(bytes(q), bytes(tg), match_score=match,
+                                    mismatch_score=mismatch, gap_open_score=gap_open,
+                                    gap_extend_score=gap_extend)
+
+
+def _differences_cases():
+    P = _gap_pairs()
+    shapes = [  # gap_open >= -64, max - gap_open <= 127, min >= -128, open <= extend <= 0
+        ("inside", (1, -1, -63, -1)), ("at", (1, -1, -64, -1)), ("outside", (1, -1, -65, -1)),
+        ("inside", (62, -1, -64, -64)), ("at", (63, -1, -64, -64)), ("outside", (64, -1, -64, -64)),
+        ("inside", (1, -127, -3, -1)), ("at", (1, -128, -3, -1)), ("outside", (1, -129, -3, -1)),
+        ("inside", (-127, 2, -1, -1)), ("at", (-128, 2, -1, -1)), ("outside", (-129, 2, -1, -1)),
+        ("inside", (2, -1, -5, -4)), ("at", (2, -1, -5, -5)), ("outside", (2, -1, -5, -6)),
+        ("inside", (2, -1, -3, -1)), ("at", (2, -1, -3, 0)), ("outside", (2, -1, -3, 1)),
+    ]
+    return _alignment_cases(_nw, shapes, P, local=False)
+
+
+def _wide(tokens):
+    return "".join(chr(0x400 + x) for x in tokens)
+
+
+def _byte_code_cases():
+    """Wide tokens number 1 + their rank among the query's distinct ones, 0 for a target token
+    absent from the query: past 255 distinct the last rank would take the absent code."""
+    out = []
+    for side, k in zip(SIDES, (254, 255, 256)):
+        q = list(range(k))
+        for label, tg in [("absent-for-last", q[:-1] + [999]), ("absent-everywhere", [999] * k),
+                          ("reversed", q[::-1] + [999])]:
+            want = row_reference.alignment_score(q, tg, 2, -1, -3, -1, local=False)
+            out.append((side, f"{k}-{label}", lambda q=q, tg=tg: m.needleman_wunsch_score(
+                _wide(q), _wide(tg), gap_open_score=-3, gap_extend_score=-1), want))
+    return out
+
+
+def _local_linear(width):
+    return lambda q, tg, match, mismatch, gap: t.smith_waterman_linear_score(
+        q, tg, match, mismatch, gap, width)
+
+
+def _local_bytes_cases():
+    """The striped 8-bit local lanes take top <= (255 - bias) / min(n, m), bias = -min(match,
+    mismatch): an identical stretch of k tokens scores k * match."""
+    out = []
+    for k, mismatch in [(127, -1), (85, -3), (51, 0)]:
+        bias = max(0, -mismatch)
+        top = (255 - bias) // k
+        q = [x % 3 for x in range(k)]
+        pairs = {"identical": (q, list(q)), "flanked": (q, [3] * 20 + q + [3] * 9)}
+        for side, match in zip(SIDES, (top - 1, top, top + 1)):
+            out += _alignment_cases(_local_linear(16), [(side, (match, mismatch, -1))], pairs,
+                                    local=True)
+    return out
+
+
+def _local_words_cases():
+    """The striped 16-bit local lanes: scores within 16 bits, and a column whose best plus the
+    top substitution passes 65534 hands over to the 32-bit lanes."""
+    pairs = {"two": ([0, 1], [0, 1]), "three": ([0, 1, 2], [0, 1, 2]),
+             "gapped": ([0, 1, 2], [0, 3, 1, 2])}
+    shapes = [("inside", (32766, -1, -1)), ("at", (32767, -1, -1)), ("outside", (32768, -1, -1)),
+              ("inside", (5, -32767, -1)), ("at", (5, -32768, -1)), ("outside", (5, -32769, -1)),
+              ("inside", (5, -1, -32767)), ("at", (5, -1, -32768)), ("outside", (5, -1, -32769))]
+    out = _alignment_cases(_local_linear(32), shapes, pairs, local=True)
+    # best + top: 2 x 32767 = 65534 stays, 3 x 21845 = 65535 and 4 x 16384 = 65536 hand over
+    for side, k, match in [("inside", 3, 21844), ("at", 2, 32767), ("outside", 3, 21845),
+                           ("outside", 4, 16384)]:
+        q = list(range(k))
+        out += _alignment_cases(_local_linear(32), [(side, (match, -1, -1))],
+                                {f"identical-{k}": (q, list(q)),
+                                 f"split-{k}": (q, q[:1] + [9] + q[1:])}, local=True)
+    return out
+
+
+def _global_ints_cases():
+    """The striped 32-bit global lanes take largest < 2^30 / (n + m + 1), minus infinity being
+    -2^30: all-gap and all-mismatch paths score near it."""
+    out = []
+    pairs = {"disjoint": ([0] * 20, [1] * 23), "gap-then-matches": ([0, 1] * 10, [2] * 3 + [0, 1] * 10)}
+    for label, (q, tg) in pairs.items():
+        top = (1 << 30) // (len(q) + len(tg) + 1)  # the first value refused
+        for side, g in zip(SIDES, (top - 2, top - 1, top)):
+            subject = lambda q, tg, *s: t.needleman_wunsch_linear_score(q, tg, *s, 32)  # noqa: E731
+            out += _alignment_cases(subject, [(side, (1, -g, -g)), (side, (1, -1, -g))],
+                                    {label: (q, tg)}, local=False)
+    return out
+
+
+def _profile_size_cases():
+    """Past 64 distinct tokens the striped profile is built while (symbols + 1) x (n + 16) <=
+    2^22: 127 symbols, a query of 32752 tokens at the limit."""
+    out = []
+    for side, n in zip(SIDES, (32751, 32752, 32753)):
+        q = [x % 127 for x in range(n)]
+        for label, tg in [("present", [5, 6, 7, 8, 126]), ("absent", [5, 200, 7, 8])]:
+            # the scores are symmetric: the rows run over the short side
+            for local in (True, False):
+                want = row_reference.alignment_score(tg, q, 2, -1, -1, -1, local=local)
+                engine = t.smith_waterman_linear_score if local else t.needleman_wunsch_linear_score
+                out.append((side, f"{n}-{label}-{'local' if local else 'global'}",
+                            lambda q=q, tg=tg, e=engine: e(q, tg, 2, -1, -1, 32), want))
+    return out
+
+
+def _cell_width_cases():
+    """The automatic cell width is the first of 127, 32767, 2^31 - 1 that holds the bound
+    (n + m) x the largest magnitude; a narrower width asked for is refused. A query of one token
+    against k others puts the bound at k + 1 with unit scores."""
+    out = []
+    for width, limit in [(8, 127), (16, 32767)]:
+        for side, bound in zip(SIDES, (limit - 1, limit, limit + 1)):
+            q, tg = [0], [0] + [1] * (bound - 2)
+            kw = dict(match_score=1, mismatch_score=-1, gap_score=-1, width=width)
+            refused = ValueError if bound > limit else None
+            out += [
+                (side, f"{bound}-nw", lambda q=q, tg=tg, kw=kw: (
+                    m.needleman_wunsch_score(bytes(q), bytes(tg), **kw),
+                    m.needleman_wunsch_cigar(bytes(q), bytes(tg), **kw)),
+                 refused or (reference.linear_alignment_score(q, tg, 1, -1, -1, local=False),
+                             reference.profile_linear_traceback(q, tg, 1, -1, -1, False)[0])),
+                (side, f"{bound}-sw", lambda q=q, tg=tg, kw=kw: m.smith_waterman_cigar(
+                    bytes(tg), bytes(q), **kw),
+                 refused or reference.profile_linear_traceback(tg, q, 1, -1, -1, True)[0]),
+            ]
+    return out
+
+
+def _band_cases():
+    """The affine banded traceback runs only when v = band_half_width(n, m) < max(n, m): 33
+    tokens are the first it takes (v = 32), 32 the last it declines (None)."""
+    out = []
+    scores = (2, -1, -3, -1)
+    for side, n in zip(SIDES, (34, 33, 32)):  # v = 32
+        q = [x % 3 for x in range(n)]
+        for label, tg in [("equal", list(q)), ("edited", q[:10] + [2] + q[11:])]:
+            for local in (True, False):
+                exp = reference.profile_affine_traceback(q, tg, *scores, local)
+                out.append((side, f"{n}-{label}-{local}", lambda q=q, tg=tg, l=local, e=exp[1]:
+                            t.affine_engine("banded", l, q, tg, *scores, 16, e),
+                            reference.profile_affine_banded(q, tg, *scores, local, exp[1])))
+    return out
+
+
+def _full_matrix_cases():
+    """While n x m < 2^24 the linear global CIGAR walks the full matrix; from it on Hirschberg's
+    recursion, whose ties differ: 4095 x 4097 = 2^24 - 1 is the last pair admitted."""
+    out = []
+    rng = random.Random(24)
+    base_q = [rng.randrange(4) for _ in range(4096)]
+    base_t = [rng.randrange(4) for _ in range(4097)]
+    for side, (n, k) in zip(SIDES, ((4095, 4096), (4095, 4097), (4096, 4096))):
+        q, tg = base_q[:n], base_t[:k]
+        out.append((side, f"{n}x{k}", lambda q=q, tg=tg: m.needleman_wunsch_cigar(
+            bytes(q), bytes(tg), match_score=0, mismatch_score=-1, gap_score=-1),
+            lambda q=q, tg=tg: t.linear_oracle_cigar(
+                q, tg, False, 0, -1, -1, linear_space=len(q) * len(tg) >= 1 << 24)))
+    return out
+
+
+def _hirschberg_base_cases():
+    """Hirschberg's recursion aligns a window of at most 4096 cells, or one query token, by the
+    full matrix, and splits any other."""
+    out = []
+    rng = random.Random(7)
+    for side, (n, k) in [("inside", (63, 64)), ("at", (64, 64)), ("outside", (64, 65)),
+                         ("inside", (1, 5000)), ("outside", (2, 2049))]:
+        q = [rng.randrange(2) for _ in range(n)]
+        tg = [rng.randrange(2) for _ in range(k)]
+        for scores in [(0, -1, -1), (1, -1, 0)]:
+            out.append((side, f"{n}x{k}-{scores}",
+                        lambda q=q, tg=tg, s=scores: t.linear_engine("hirschberg", q, tg, *s, 32),
+                        reference.hirschberg_ops(q, tg, *scores)))
+    return out
+
+
+def _symbol_channel_cases():
+    out = []
+    for side, k in zip(SIDES, (255, 256, 257)):
+        q = list(range(k))
+        tg = q[::-1][: k // 2] + [q[-1]]
+        want = (ValueError if k > 256 else
+                reference.linear_alignment_score(q, tg, 2, -1, -1, local=True))
+        out.append((side, f"{k}-symbols", lambda q=q, tg=tg: m.smith_waterman_farrar_score(
+            _wide(q), _wide(tg)), want))
+    return out
+
+
+def _true_damerau_width_cases():
+    """The rows' cells: 16 bits while 3 max(n, m) + 3 <= 32767, then 32."""
+    out = []
+    for side, n in zip(SIDES, (10920, 10921, 10922)):
+        a = [x % 5 for x in range(n)]
+        for label, b in [("swap", [1, 0, 2, 3]), ("absent", [9, 8, 9]), ("tail", a[-6:][::-1])]:
+            out.append((side, f"{n}-{label}", lambda a=a, b=b: (
+                m.true_damerau_levenshtein_score(bytes(a), bytes(b)),
+                m.true_damerau_levenshtein_score(bytes(b), bytes(a))),
+                (row_reference.true_damerau_levenshtein(b, a),) * 2))
+    return out
+
+
+ADMISSIONS = [
+    Limit("one-mask-word", "edit_distance/bit_parallel.hpp", "OneWordQuery::fits_word: n <= 64",
+          _one_word_cases),
+    Limit("jaro-word", "edit_distance/jaro.hpp", "JaroKernels::fits_word: n <= 64 && m <= 64",
+          _jaro_word_cases),
+    Limit("levenshtein-blocks", "edit_distance/levenshtein.hpp",
+          "levenshtein_blocks: n <= 8 * 64 takes every word, past it the band", _blocks_cases),
+    Limit("levenshtein-length-difference", "edit_distance/levenshtein.hpp",
+          "levenshtein_blocks: diff > limit, limit = min(cutoff, max(n, m))",
+          _length_difference_cases),
+    Limit("levenshtein-band-bound", "edit_distance/levenshtein.hpp",
+          "levenshtein_blocks: k = min(max(diff, 32), limit); a run admits run.value <= k",
+          _band_bound_cases),
+    Limit("difference-recurrences", "alignment/differences.hpp",
+          "differences_fit: open <= extend <= 0, open >= -64, max - open <= 127, min >= -128",
+          _differences_cases),
+    Limit("difference-byte-codes", "alignment/differences.hpp",
+          "byte_codes: at most 255 distinct query tokens when a token passes 255",
+          _byte_code_cases),
+    Limit("striped-local-bytes", "alignment/striped.hpp",
+          "StripedQuery::score: bias <= 255 && local_fits(n, m, s, 255 - bias)",
+          _local_bytes_cases),
+    Limit("striped-local-words", "alignment/striped.hpp",
+          "LocalWords::fits (16-bit scores); may_saturate: best + top > 65534",
+          _local_words_cases),
+    Limit("striped-global-ints", "alignment/striped.hpp",
+          "Ints::fits: largest < 2^30 / (n + m + 1)", _global_ints_cases),
+    Limit("striped-profile-size", "alignment/striped.hpp",
+          "StripedQuery: symbols > 64 && (symbols + 1) * (n + 16) > max_profile_cells (2^22)",
+          _profile_size_cases),
+    Limit("cell-width", "module/preprocess.cpp",
+          "choose_width: bound <= 127, 32767, 2^31 - 1; a narrower width is refused",
+          _cell_width_cases),
+    Limit("affine-band", "profile_traceback/banded.hpp",
+          "affine_banded_cigar: v >= max(n, m) declines", _band_cases),
+    Limit("full-traceback-cells", "profile_traceback/hirschberg.hpp",
+          "needleman_wunsch_linear_profile_cigar: n * m < linear_full_matrix_cells (2^24)",
+          _full_matrix_cases),
+    Limit("hirschberg-base-case", "profile_traceback/hirschberg.hpp",
+          "hirschberg: A.size() * B.size() <= 4096 || A.size() == 1", _hirschberg_base_cases),
+    Limit("symbol-channel", "farrar_preprocess.cpp", "at most 256 distinct symbols",
+          _symbol_channel_cases),
+    Limit("true-damerau-cells", "edit_distance/true_damerau.hpp",
+          "true_damerau_levenshtein_distance: 3 * max(n, m) + 3 <= 32767 takes 16-bit rows",
+          _true_damerau_width_cases),
+]

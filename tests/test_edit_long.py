@@ -162,3 +162,36 @@ def test_one_band_run(pair, k):
     d = row_reference.levenshtein(a, b)
     got = t.levenshtein_banded(a, b, 16, k)
     assert got == d if d <= k else got > k and got >= d
+
+
+# Banded runs whose optimal path lies on the band's edge: shifted copies (the path on the
+# shift's diagonal) and removals or additions at either end (a run of gaps along the border),
+# both ways round, with the cutoff at the distance, one below and one above.
+def edge_path_pairs(n):
+    a = [(7 * i + i // 5) % 11 for i in range(n)]
+    for s in (1, 31, 32, 33, 100):
+        if s >= n:
+            continue
+        yield f"shift-right-{s}", a, [12] * s + a[:-s]
+        yield f"shift-left-{s}", a, a[s:] + [13] * s
+        yield f"head-cut-{s}", a, a[s:]
+        yield f"tail-cut-{s}", a, a[:-s]
+        yield f"head-grown-{s}", a, [14] * s + a
+        yield f"tail-grown-{s}", a, a + [15] * s
+
+
+@pytest.mark.parametrize("n", [65, 128, 300, 513, 1000])
+def test_levenshtein_cutoff_at_the_distance_on_band_edge_paths(n):
+    for name, a, b in edge_path_pairs(n):
+        for x, y in ((a, b), (b, a)):
+            d = row_reference.levenshtein(x, y)
+            for c in (d - 1, d, d + 1):
+                want = min(d, c + 1)
+                for render in (FORMS["bytes"], FORMS["ucs2"]):
+                    assert m.levenshtein_score(render(x), render(y), c) == want, (name, c)
+                assert m.levenshtein_scores(bytes(x), [bytes(y), bytes(x)], c).tolist() == [
+                    want, 0], (name, c)
+            # one band run under the bound k = d gives d; under d - 1 a value past the bound
+            assert t.levenshtein_banded(x, y, 16, d) == d, name
+            got = t.levenshtein_banded(x, y, 16, d - 1)
+            assert got > d - 1 and got >= d, name
