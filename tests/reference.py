@@ -408,11 +408,9 @@ def _affine_matrix(q, t, match, mismatch, gap_open, gap_extend, local, band=None
         if inside(i, 0):
             H[i][0] = 0 if local else gap_open + (i - 1) * gap_extend
             D[i][0] = 0 if local else (2 if i == 1 else 6)
-        horz = NEG_INF
-        for j in range(1, m + 1):
-            if not inside(i, j):
-                horz = NEG_INF
-                continue
+        horz = NEG_INF  # the cell left of the row's first one inside is outside
+        first, last = (1, m) if band is None else (max(1, i - band), min(m, i + band))
+        for j in range(first, last + 1):
             open_v, ext_v = H[i - 1][j] + gap_open, V[i - 1][j] + gap_extend
             open_h, ext_h = H[i][j - 1] + gap_open, horz + gap_extend
             V[i][j], horz = max(open_v, ext_v), max(open_h, ext_h)
@@ -730,3 +728,11 @@ def top_k(items, scores, k, higher_is_better):
         heap[k - 1] = (scores[j], j)
         push_up(k - 1, 0, heap[k - 1])
     return [(items[j], s, j) for s, j in heap]
+
+
+def cigar_digest(text):
+    """FNV-1a over the text's bytes from a fixed start, then its length folded in, mod 2^64."""
+    prime, h, mask = 0x100000001B3, 0x14650FB0739D0383, (1 << 64) - 1
+    for byte in text.encode():
+        h = ((h ^ byte) * prime) & mask
+    return ((h ^ len(text.encode())) * prime) & mask

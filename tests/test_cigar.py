@@ -6,6 +6,7 @@ import pytest
 from forms import FORMS, token_lists
 from hypothesis import example, given
 from hypothesis import strategies as st
+import reference
 from reference import profile_affine_traceback, profile_linear_traceback, parse_cigar, replay_cigar
 
 from helpers import score_kwargs as kwargs_for
@@ -86,7 +87,7 @@ def test_cigar_matches_references(a, b, form, scores, local):
     assert TRACE[local](q, tg, **kw) == got
     if not local:
         assert m.needleman_wunsch_trade_cigar(q, tg, **kw) == got
-    assert DIGEST[local](q, tg, **kw) == t.cigar_digest(got.encode())
+    assert DIGEST[local](q, tg, **kw) == reference.cigar_digest(got)
     for width in widths_for(len(a), len(b), *scores):
         assert CIGAR[local](q, tg, width=width, **kw) == got
 

@@ -22,6 +22,8 @@ from reference import (
     replay_cigar,
 )
 
+import reference
+import row_reference
 from edges import STRIP_LANES, first_maximum_pairs, mutated, strip_heights
 from forms import similar_pairs
 from helpers import LIMIT, WIDTHS, scaled_to_bound, widths_for
@@ -114,7 +116,7 @@ def test_runs_text_equals_text_of_the_reversed_operations(walk):
     ("text", "digest"), [("", 0x44BD2BD473CCF799), ("3=", 0x2F71705017ADCECF)]
 )
 def test_cigar_digest_fixed_values(text, digest):
-    assert t.cigar_digest(text.encode()) == digest
+    assert t.cigar_digest(text.encode()) == digest == reference.cigar_digest(text)
 
 
 # ---- affine profile: score pass and full traceback ----
@@ -187,18 +189,21 @@ def test_affine_score_pass_at_every_width(case, local):
         assert t.affine_engine("score", local, q, tg, *scores, width) == expected, width
 
 
-# The strips' band and checkpoint blocks against the rows, with scores at each width's bound
-# (8-bit sums saturate, 32-bit ones wrap) and positive gap scores (guarded sums).
+# The strips' band and checkpoint blocks and the rows, with scores at each width's bound (8-bit
+# sums saturate, 32-bit ones wrap) and positive gap scores (guarded sums).
 @given(score_pass_case(), st.booleans(), st.integers(0, 9))
 def test_band_and_checkpoint_strips_at_every_width_bound(case, local, interval):
     q, tg, scores = case
-    expected = t.affine_engine("score", local, q, tg, *scores, 64)
+    expected = affine_alignment_score(q, tg, *scores, local=local)
+    banded = profile_affine_banded(q, tg, *scores, local, expected)
+    text = profile_affine_traceback(q, tg, *scores, local)[0]
     for width in widths_for(len(q), len(tg), *scores):
-        assert t.affine_engine("banded", local, q, tg, *scores, width, expected) == (
-            t.affine_engine("banded_rows", local, q, tg, *scores, width, expected)), width
-        assert t.affine_engine("checkpointed", local, q, tg, *scores, width,
-                               interval=interval) == t.affine_engine(
-            "checkpointed_rows", local, q, tg, *scores, width, interval=interval), width
+        for engine in ("banded", "banded_rows"):
+            got = t.affine_engine(engine, local, q, tg, *scores, width, expected)
+            assert got == banded, (engine, width)
+        for engine in ("checkpointed", "checkpointed_rows"):
+            got = t.affine_engine(engine, local, q, tg, *scores, width, interval=interval)
+            assert got == text, (engine, width)
 
 
 def test_minus_infinity_is_the_cell_minimum_at_8_bits():
@@ -318,7 +323,7 @@ def test_band_half_width(n, m, v):
 def test_band_is_tried_only_past_its_width(local, n, declines):
     q = [k % 3 for k in range(n)]
     scores = (2, -1, -3, -1)
-    exp = full(local, q, q, scores, 16)
+    exp = profile_affine_traceback(q, q, *scores, local)
     banded = t.affine_engine("banded", local, q, q, *scores, 16, exp[1])
     assert (banded is None) == declines
     if not declines:
@@ -340,7 +345,7 @@ def test_band_declines_a_best_path_far_off_the_diagonal():
     q = common + [4] * 700
     tg = [5] * 200 + common + [6] * 500
     scores = (2, -3, -5, -2)
-    exp = full(True, q, tg, scores, 32)
+    exp = profile_affine_traceback(q, tg, *scores, True)
     assert exp[2] == 0 and exp[4] == 200
     assert t.affine_engine("banded", True, q, tg, *scores, 32, exp[1]) is None
     assert t.affine_engine("profile", True, q, tg, *scores, 32) == exp
@@ -352,7 +357,7 @@ def test_banded_local_ends_at_the_bands_first_maximum():
     q = [0] + [1] * 39 + [2]
     tg = [3] * 39 + [0] + [2]
     scores = (2, -1, -3, -1)
-    exp = full(True, q, tg, scores, 16)
+    exp = profile_affine_traceback(q, tg, *scores, True)
     assert exp[1] == 2 and exp[3] == 1  # end row 1
     banded = t.affine_engine("banded", True, q, tg, *scores, 16, 2)
     assert banded is not None and banded[1] == 2 and banded[3] == 41
@@ -393,7 +398,7 @@ def test_banded_and_driver_reach_the_full_score(pair, scores, local, width):
     q, tg = pair
     allowed = widths_for(len(q), len(tg), *scores)
     width = max(width, allowed[0])
-    exp = full(local, q, tg, scores, width)
+    exp = profile_affine_traceback(q, tg, *scores, local)
     banded = t.affine_engine("banded", local, q, tg, *scores, width, exp[1])
     if banded is not None:
         assert banded[1] == exp[1]
@@ -416,7 +421,7 @@ def test_banded_and_driver_reach_the_full_score(pair, scores, local, width):
 def test_checkpointed_fallback_gives_the_full_traceback(pair, scores, local, width):
     q, tg = pair
     width = max(width, widths_for(len(q), len(tg), *scores)[0])
-    exp = full(local, q, tg, scores, width)
+    exp = profile_affine_traceback(q, tg, *scores, local)
     # A wrong known score declines every band.
     assert t.affine_engine("profile_checkpointed", local, q, tg, *scores, width, exp[1] + 1,
                            True) == exp
@@ -436,10 +441,10 @@ def test_checkpointed_fallback_gives_the_full_traceback(pair, scores, local, wid
 def test_banded_strips_and_band_bytes_equal_the_full_matrix_band(pair, scores, local, width, offset):
     q, tg = pair
     width = max(width, widths_for(len(q), len(tg), *scores)[0])
-    expected = t.affine_engine("score", local, q, tg, *scores, width) + offset
-    oracle = t.affine_engine("banded_full_matrix", local, q, tg, *scores, width, expected)
-    assert t.affine_engine("banded_rows", local, q, tg, *scores, width, expected) == oracle
-    assert t.affine_engine("banded", local, q, tg, *scores, width, expected) == oracle
+    expected = row_reference.alignment_score(q, tg, *scores, local=local) + offset
+    oracle = profile_affine_banded(q, tg, *scores, local, expected)
+    for engine in ("banded_full_matrix", "banded_rows", "banded"):
+        assert t.affine_engine(engine, local, q, tg, *scores, width, expected) == oracle, engine
 
 
 @given(similar_pairs(st.integers(33, 300), st.integers(33, 300), 2), affine_scores,
@@ -447,9 +452,10 @@ def test_banded_strips_and_band_bytes_equal_the_full_matrix_band(pair, scores, l
 def test_banded_strips_on_long_sides_at_16_bits(pair, scores, local):
     q, tg = pair
     width = max(16, widths_for(len(q), len(tg), *scores)[0])
-    expected = t.affine_engine("score", local, q, tg, *scores, width)
-    assert t.affine_engine("banded", local, q, tg, *scores, width, expected) == t.affine_engine(
-        "banded_rows", local, q, tg, *scores, width, expected)
+    expected = row_reference.alignment_score(q, tg, *scores, local=local)
+    oracle = profile_affine_banded(q, tg, *scores, local, expected)
+    for engine in ("banded", "banded_rows"):
+        assert t.affine_engine(engine, local, q, tg, *scores, width, expected) == oracle, engine
 
 
 # The band's rows run one pass a row in 64-bit cells and two in narrower ones; both must give
@@ -459,10 +465,11 @@ def test_banded_strips_on_long_sides_at_16_bits(pair, scores, local):
 def test_banded_rows_equal_the_strips_at_every_width(pair, scores, local, offset):
     q, tg = pair
     width = max(16, widths_for(len(q), len(tg), *scores)[0])
-    expected = t.affine_engine("score", local, q, tg, *scores, width) + offset
-    strips = t.affine_engine("banded", local, q, tg, *scores, width, expected)
+    expected = row_reference.alignment_score(q, tg, *scores, local=local) + offset
+    oracle = profile_affine_banded(q, tg, *scores, local, expected)
+    assert t.affine_engine("banded", local, q, tg, *scores, width, expected) == oracle
     for rows_width in (32, 64):
-        assert t.affine_engine("banded_rows", local, q, tg, *scores, rows_width, expected) == strips
+        assert t.affine_engine("banded_rows", local, q, tg, *scores, rows_width, expected) == oracle
 
 
 @pytest.mark.parametrize("local", [True, False])
@@ -475,9 +482,10 @@ def test_banded_band_bytes_past_the_base_width(local, n, m):
     tg = [x if rng.random() > 0.1 else rng.randrange(4) for x in q][:m]
     tg += [rng.randrange(4) for _ in range(m - len(tg))]
     scores = (2, -1, -3, -1)
-    expected = t.affine_engine("score", local, q, tg, *scores, 32)
+    expected = row_reference.alignment_score(q, tg, *scores, local=local)
     banded = t.affine_engine("banded", local, q, tg, *scores, 32, expected)
     assert banded is not None
+    assert banded == profile_affine_banded(q, tg, *scores, local, expected)
     assert banded == t.affine_engine("banded_full_matrix", local, q, tg, *scores, 32, expected)
 
 
@@ -509,10 +517,10 @@ def test_checkpoint_interval_bounds_the_rows_kept(n, m, cell_bytes):
 @example([1] * 127 + [0] * 140, [0] * 140, (1, -1, -2, 0), True, 16)
 def test_checkpointed_equals_full(q, tg, scores, local, width):
     width = max(width, widths_for(len(q), len(tg), *scores)[0])
-    exp = full(local, q, tg, scores, width)[0]
+    exp = profile_affine_traceback(q, tg, *scores, local)[0]
     assert t.affine_engine("checkpointed", local, q, tg, *scores, width) == exp
-    assert t.affine_engine("checkpointed", local, tg, q, *scores, width) == full(
-        local, tg, q, scores, width)[0]
+    assert t.affine_engine("checkpointed", local, tg, q, *scores, width) == (
+        profile_affine_traceback(tg, q, *scores, local)[0])
 
 
 # The text does not depend on the block height.
@@ -521,7 +529,8 @@ def test_checkpointed_equals_full(q, tg, scores, local, width):
 def test_checkpointed_at_any_interval(pair, scores, local, interval):
     q, tg = pair
     width = widths_for(len(q), len(tg), *scores)[-1]
-    exp = t.affine_engine("checkpointed", local, q, tg, *scores, width)
+    exp = profile_affine_traceback(q, tg, *scores, local)[0]
+    assert t.affine_engine("checkpointed", local, q, tg, *scores, width) == exp
     assert t.affine_engine("checkpointed", local, q, tg, *scores, width, interval=interval) == exp
     assert t.affine_engine("checkpointed_rows", local, q, tg, *scores, width,
                            interval=interval) == exp
@@ -532,8 +541,9 @@ def test_checkpointed_at_any_interval(pair, scores, local, interval):
 def test_checkpointed_strips_equal_the_rows(pair, scores, local, width, interval):
     q, tg = pair
     width = max(width, widths_for(len(q), len(tg), *scores)[0])
-    assert t.affine_engine("checkpointed", local, q, tg, *scores, width, interval=interval) == (
-        t.affine_engine("checkpointed_rows", local, q, tg, *scores, width, interval=interval))
+    exp = profile_affine_traceback(q, tg, *scores, local)[0]
+    for engine in ("checkpointed", "checkpointed_rows"):
+        assert t.affine_engine(engine, local, q, tg, *scores, width, interval=interval) == exp
 
 
 @pytest.mark.parametrize("local", [True, False])
@@ -544,7 +554,7 @@ def test_checkpointed_with_16_row_blocks(local):
     q = [rng.randrange(3) for _ in range(70)]
     tg = [rng.randrange(3) for _ in range(4200)]  # K = 16 by the minimum
     scores = (3, -2, -4, -1)
-    exp = full(local, q, tg, scores, 16)[0]
+    exp = profile_affine_traceback(q, tg, *scores, local)[0]
     assert t.affine_engine("checkpointed", local, q, tg, *scores, 16) == exp
     assert t.affine_engine("checkpointed", local, q, tg, *scores, 16, interval=16) == exp
 
