@@ -6,6 +6,7 @@ from hypothesis import example, given
 from hypothesis import strategies as st
 
 import reference as ref
+import row_reference
 from forms import BOUNDARY_LENGTHS, FORMS, OBJECTS, token_lists
 from test_batch_calls import ClearsOnHash
 from helpers import WIDTHS, Logged, allowed_widths, gap_kwargs
@@ -380,6 +381,9 @@ def test_batch_equals_single_pairs(batch, single, query, targets, scores, width)
         assert str(batch_error.value) == str(e)
         return
     assert batch(query, targets, **kwargs).tolist() == expected
+    local = single is m.smith_waterman_score
+    assert expected == [row_reference.alignment_score(query, x, *scores, local=local)
+                        for x in targets]
 
 
 # --- top k ----------------------------------------------------------------------------------

@@ -27,7 +27,7 @@ def dtype_of(scorer):
 
 @st.composite
 def query_and_targets(draw, equal_lengths):
-    """A query in one form and targets in every form that may meet it."""
+    """A query in one form and targets in every form that may meet it, and their tokens."""
     query = draw(token_lists(alphabet=3))
     if equal_lengths:
         n = len(query)
@@ -36,7 +36,8 @@ def query_and_targets(draw, equal_lengths):
         targets = draw(st.lists(token_lists(alphabet=3), max_size=5))
     query_form = FORMS[draw(st.sampled_from(sorted(FORMS)))]
     target_forms = [ft for fq, ft in ALL_FORMS.values() if fq is query_form]
-    return query_form(query), [draw(st.sampled_from(target_forms))(t) for t in targets]
+    rendered = [draw(st.sampled_from(target_forms))(t) for t in targets]
+    return query_form(query), rendered, query, targets
 
 
 @given(data=st.data())
@@ -45,9 +46,10 @@ def test_batch_equals_single_pair_item_by_item(data):
     mixed = data.draw(query_and_targets(False))
     equal = data.draw(query_and_targets(True))
     for name, scorer in BATCHES.items():
-        query, targets = equal if scorer.equal_lengths else mixed
+        query, targets, tokens, target_tokens = equal if scorer.equal_lengths else mixed
         got = scorer.batch(query, targets)
         assert got.dtype == dtype_of(scorer) and got.ndim == 1, name
+        assert list(got) == [scorer.oracle(tokens, x) for x in target_tokens], name
         assert list(got) == [scorer.score(query, target) for target in targets], name
 
 

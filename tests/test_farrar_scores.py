@@ -3,6 +3,7 @@ from forms import FORMS, token_lists
 from hypothesis import given
 from hypothesis import strategies as st
 
+import row_reference
 from messages import SYMBOLS as TOO_MANY
 from quendal_seqs import _generic as m
 
@@ -42,13 +43,21 @@ def test_farrar_scores_batch():
     assert str(e.value) == "targets must be a sequence of target sequences"
 
 
+def reference_score(a, b, kw):
+    gap_open = kw.get("gap_open_score", kw.get("gap_score", -1))
+    gap_extend = kw.get("gap_extend_score", gap_open)
+    return row_reference.alignment_score(a, b, kw.get("match_score", 2), kw.get("mismatch_score", -1),
+                                         gap_open, gap_extend, local=True)
+
+
 @given(token_lists(alphabet=5, max_random=80), token_lists(alphabet=5, max_random=80),
        st.sampled_from(list(FORMS)), st.sampled_from(SCORE_SETS))
 def test_farrar_equals_smith_waterman_score(a, b, form, kw):
     q, t = FORMS[form](a), FORMS[form](b)
-    expected = m.smith_waterman_score(q, t, **kw)
+    expected = reference_score(a, b, kw)
+    assert m.smith_waterman_score(q, t, **kw) == expected
     assert m.smith_waterman_farrar_score(q, t, **kw) == expected
-    assert m.smith_waterman_farrar_scores(q, [t, q], **kw).tolist() == [expected, m.smith_waterman_score(q, q, **kw)]
+    assert m.smith_waterman_farrar_scores(q, [t, q], **kw).tolist() == [expected, reference_score(a, a, kw)]
     if "gap_open_score" not in kw:
         prepared = m._prepare_smith_waterman_farrar_score(q, t, **kw)
         assert m._smith_waterman_farrar_score_prepared(prepared) == expected

@@ -88,7 +88,10 @@ def test_batches_equal_single_pairs(a, bs, form, cutoff):
     q = render(a)
     scores = m.levenshtein_scores(q, targets, cutoff)
     normalized = m.levenshtein_normalized_scores(q, targets, cutoff)
+    assert scores.tolist() == [levenshtein_capped(a, b, cutoff) for b in bs]
     assert scores.tolist() == [m.levenshtein_score(q, x, cutoff) for x in targets]
+    assert normalized.tolist() == [
+        normalized_distance(levenshtein_capped(a, b, cutoff), max(len(a), len(b))) for b in bs]
     assert normalized.tolist() == [m.levenshtein_normalized_score(q, x, cutoff) for x in targets]
 
 

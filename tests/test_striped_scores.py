@@ -7,6 +7,7 @@ import pytest
 from hypothesis import example, given
 from hypothesis import strategies as st
 
+import row_reference
 from quendal_seqs import _generic as m
 from quendal_seqs import _generic_testing as t
 
@@ -117,8 +118,12 @@ def test_batch_reuses_one_profile_exactly(local):
     many = m.smith_waterman_scores if local else m.needleman_wunsch_scores
     for kwargs in ({"gap_open_score": -3, "gap_extend_score": -1}, {"gap_score": -2},
                    {"gap_open_score": 1, "gap_extend_score": -1}):
-        assert many(query, targets, **kwargs).tolist() == [one(query, x, **kwargs)
-                                                           for x in targets]
+        got = many(query, targets, **kwargs).tolist()
+        assert got == [one(query, x, **kwargs) for x in targets]
+        scores = (2, -1, kwargs.get("gap_open_score", kwargs.get("gap_score")),
+                  kwargs.get("gap_extend_score", kwargs.get("gap_score")))
+        assert got == [row_reference.alignment_score(query, x, *scores, local=local)
+                       for x in targets]
 
 
 # A local pair takes 8-bit lanes when min(n, m) x the largest substitution score plus the
