@@ -474,6 +474,65 @@ def _true_damerau_width_cases():
     return out
 
 
+def _striped_gap_cases():
+    """The striped kernels serve gap scores <= 0 only; a positive gap score takes the strips or
+    the rows (the local lanes' floors and the global saturating sums assume gaps <= 0)."""
+    P = {"gap-then-matches": ([0, 1, 2] * 9, [3] * 7 + [0, 1, 2] * 9),
+         "interleaved": ([0, 1] * 12, [0, 3, 1] * 8), "disjoint": ([0] * 17, [1] * 9)}
+    out = []
+    for local in (True, False):
+        engine = t.smith_waterman_affine_score if local else t.needleman_wunsch_affine_score
+        shapes = [("inside", (2, -1, -2, -1)), ("at", (2, -1, 0, 0)), ("at", (2, -1, -2, 0)),
+                  ("outside", (2, -1, 1, -1)), ("outside", (2, -1, -2, 1)),
+                  ("outside", (2, -3, 1, 1))]
+        out += _alignment_cases(lambda q, tg, *s, e=engine: e(q, tg, *s, 16), shapes, P, local)
+    return out
+
+
+def _linear_band_cases():
+    """Under 2^24 cells a global CIGAR with a match of 0 and a mismatch costing a gap walks the
+    band of its optimal paths, diagonals k with |k| + |(m - n) - k| <= the distance, when that
+    band pays: a shift by s costs 2s and runs on diagonal s, the band's edge; two substitutions
+    more leave a spare diagonal; an unrelated pair's band does not pay (the full matrix)."""
+    out = []
+    rng = random.Random(31)
+    a = _distinct_run(400, 5)
+    for s in (5, 17):
+        right = [6] * s + a[:-s]
+        left = a[s:] + [7] * s
+        spare = list(right)
+        spare[100], spare[300] = 8, 8
+        for side, label, b in [("at", f"shift-right-{s}", right), ("at", f"shift-left-{s}", left),
+                               ("at", f"head-cut-{s}", a[s:]), ("at", f"tail-grown-{s}", a + [9] * s),
+                               ("inside", f"shift-{s}-two-substitutions", spare)]:
+            for x, y in ((a, b), (b, a)):
+                out.append((side, label, lambda x=x, y=y: m.needleman_wunsch_cigar(
+                    bytes(x), bytes(y), match_score=0, mismatch_score=-1, gap_score=-1),
+                    lambda x=x, y=y: t.linear_oracle_cigar(x, y, False, 0, -1, -1)))
+    unrelated = [rng.randrange(4) for _ in range(400)]
+    out.append(("outside", "unrelated", lambda: m.needleman_wunsch_cigar(
+        bytes(a), bytes(unrelated), match_score=0, mismatch_score=-1, gap_score=-1),
+        lambda: t.linear_oracle_cigar(a, unrelated, False, 0, -1, -1)))
+    return out
+
+
+def _token_width_cases():
+    """The kernel width also holds the largest token: object items number from 1, so 255
+    distinct ones fit 8-bit tokens and 256 take 16 bits (with zero scores, whose bound is 0, a
+    width of 8 asked for is then refused); truncated to 8 bits, token 257 would equal token 1."""
+    out = []
+    for side, k in [("inside", 254), ("at", 255), ("outside", 256), ("outside", 257)]:
+        q = [("item", x) for x in range(k)]
+        for label, tg in [("last-for-first", [q[-1]] + q[1:]), ("reversed", q[::-1]),
+                          ("first-for-last", q[:-1] + [q[0]])]:
+            codes = {x: c for c, x in enumerate(q)}
+            want = reference.levenshtein(list(range(k)), [codes[x] for x in tg])
+            out.append((side, f"{k}-{label}", lambda q=q, tg=tg: m.levenshtein_score(q, tg), want))
+        out.append((side, f"{k}-width-8", lambda q=q: m.smith_waterman_score(
+            q, q[:3], match_score=0, mismatch_score=0, gap_score=0, width=8),
+            ValueError if k > 255 else 0))
+    return out
+
 ADMISSIONS = [
     Limit("one-mask-word", "edit_distance/bit_parallel.hpp", "OneWordQuery::fits_word: n <= 64",
           _one_word_cases),
@@ -504,6 +563,13 @@ ADMISSIONS = [
     Limit("striped-profile-size", "alignment/striped.hpp",
           "StripedQuery: symbols > 64 && (symbols + 1) * (n + 16) > max_profile_cells (2^22)",
           _profile_size_cases),
+    Limit("striped-gap-signs", "alignment/striped.hpp",
+          "StripedQuery::serves: gap_open <= 0 && gap_extend <= 0", _striped_gap_cases),
+    Limit("token-width", "module/preprocess.cpp",
+          "choose_width: max_token <= 0xFF, 0xFFFF, 0xFFFFFFFF", _token_width_cases),
+    Limit("global-linear-band", "alignment/linear_band.hpp",
+          "global_linear_band: 2d <= M(n + m) - G(M - 2g); band_pays (hirschberg.hpp)",
+          _linear_band_cases),
     Limit("cell-width", "module/preprocess.cpp",
           "choose_width: bound <= 127, 32767, 2^31 - 1; a narrower width is refused",
           _cell_width_cases),
