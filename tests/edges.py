@@ -199,7 +199,7 @@ def _levenshtein_cases(pairs, cutoffs=(None,)):
 
 def _blocks_cases():
     pairs = []
-    for side, n in zip(SIDES, (513, 512, 511)):  # n <= 512 takes every word, past it the band
+    for side, n in zip(SIDES, (511, 512, 513)):  # n <= 512 takes every word, past it the band
         a = _distinct_run(n, 2)
         pairs += [(side, f"{n}-shifted-40", a, [5] * 40 + a[:-40]),
                   (side, f"{n}-tail-run", a, a[: n - 70] + [6] * 70)]
@@ -215,12 +215,9 @@ def _length_difference_cases():
         for diff in (40, 100):
             for direction, b in [("cut", a[:-diff]), ("grown", a + [5] * diff),
                                  ("head-cut", a[diff:]), ("head-grown", [6] * diff + a)]:
-                out += _levenshtein_cases(
-                    [(side, f"{n}-{direction}-{diff}", a, b) for side in ("inside",)],
-                    (diff + 1,))
-                out += _levenshtein_cases([("at", f"{n}-{direction}-{diff}", a, b)], (diff,))
-                out += _levenshtein_cases([("outside", f"{n}-{direction}-{diff}", a, b)],
-                                          (diff - 1,))
+                for side, cutoff in zip(SIDES, (diff + 1, diff, diff - 1)):
+                    out += _levenshtein_cases([(side, f"{n}-{direction}-{diff}", a, b)],
+                                              (cutoff,))
     return out
 
 
@@ -533,11 +530,33 @@ def _token_width_cases():
             ValueError if k > 255 else 0))
     return out
 
+def _early_exit_cases():
+    """Every Levenshtein kernel stops once the last row's score passes the cutoff plus the
+    target tokens left: with the cutoff at the distance the row of a pair that ends in matches
+    comes down to it one step a column, each step exactly at the limit."""
+    pairs = []
+    for n in (40, 200, 600):
+        a = _distinct_run(n, 6)
+        for label, b in [("head-substituted", [7, 7, 7] + a[3:]), ("head-cut", a[5:]),
+                         ("head-grown", [8] * 5 + a), ("middle-edited", mutated(
+                             random.Random(n), a, 6))]:
+            pairs += [(side, f"{n}-{label}", x, y) for side in ("inside", "at", "outside")
+                      for x, y in ((a, b), (b, a))]
+    out = []
+    for side, label, a, b in pairs:
+        d = row_reference.levenshtein(a, b)
+        cutoff = {"inside": d + 1, "at": d, "outside": d - 1}[side]
+        out += _levenshtein_cases([(side, label, a, b)], (cutoff,))
+    return out
+
+
 ADMISSIONS = [
     Limit("one-mask-word", "edit_distance/bit_parallel.hpp", "OneWordQuery::fits_word: n <= 64",
           _one_word_cases),
     Limit("jaro-word", "edit_distance/jaro.hpp", "JaroKernels::fits_word: n <= 64 && m <= 64",
           _jaro_word_cases),
+    Limit("levenshtein-early-exit", "edit_distance/levenshtein.hpp",
+          "levenshtein_past_cutoff: cutoff + left < score", _early_exit_cases),
     Limit("levenshtein-blocks", "edit_distance/levenshtein.hpp",
           "levenshtein_blocks: n <= 8 * 64 takes every word, past it the band", _blocks_cases),
     Limit("levenshtein-length-difference", "edit_distance/levenshtein.hpp",
