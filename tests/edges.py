@@ -159,13 +159,11 @@ def _one_word_cases():
         a = _distinct_run(n)
         for label, b in [("last-substituted", a[:-1] + [7]), ("last-deleted", a[:-1]),
                          ("first-deleted", a[1:]), ("swapped-at-end", _swap(a, n - 1))]:
-            qa, qb = bytes(a), bytes(b)
-            out += [(side, f"{n}-{label}-levenshtein", lambda qa=qa, qb=qb: m.levenshtein_score(qa, qb),
-                     reference.levenshtein(a, b)),
-                    (side, f"{n}-{label}-indel", lambda qa=qa, qb=qb: m.indel_score(qa, qb),
-                     reference.indel(a, b)),
-                    (side, f"{n}-{label}-osa", lambda qa=qa, qb=qb: m.damerau_levenshtein_score(qa, qb),
-                     reference.osa(a, b))]
+            for name, score, oracle in [("levenshtein", m.levenshtein_score, reference.levenshtein),
+                                        ("indel", m.indel_score, reference.indel),
+                                        ("osa", m.damerau_levenshtein_score, reference.osa)]:
+                out.append((side, f"{n}-{label}-{name}",
+                            lambda f=score, x=bytes(a), y=bytes(b): f(x, y), oracle(a, b)))
     return out
 
 
@@ -349,7 +347,8 @@ def _global_ints_cases():
     """The striped 32-bit global lanes take largest < 2^30 / (n + m + 1), minus infinity being
     -2^30: all-gap and all-mismatch paths score near it."""
     out = []
-    pairs = {"disjoint": ([0] * 20, [1] * 23), "gap-then-matches": ([0, 1] * 10, [2] * 3 + [0, 1] * 10)}
+    pairs = {"disjoint": ([0] * 20, [1] * 23),
+             "gap-then-matches": ([0, 1] * 10, [2] * 3 + [0, 1] * 10)}
     for label, (q, tg) in pairs.items():
         top = (1 << 30) // (len(q) + len(tg) + 1)  # the first value refused
         for side, g in zip(SIDES, (top - 2, top - 1, top)):
@@ -499,8 +498,10 @@ def _linear_band_cases():
         left = a[s:] + [7] * s
         spare = list(right)
         spare[100], spare[300] = 8, 8
-        for side, label, b in [("at", f"shift-right-{s}", right), ("at", f"shift-left-{s}", left),
-                               ("at", f"head-cut-{s}", a[s:]), ("at", f"tail-grown-{s}", a + [9] * s),
+        for side, label, b in [("at", f"shift-right-{s}", right),
+                               ("at", f"shift-left-{s}", left),
+                               ("at", f"head-cut-{s}", a[s:]),
+                               ("at", f"tail-grown-{s}", a + [9] * s),
                                ("inside", f"shift-{s}-two-substitutions", spare)]:
             for x, y in ((a, b), (b, a)):
                 out.append((side, label, lambda x=x, y=y: m.needleman_wunsch_cigar(

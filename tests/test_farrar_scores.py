@@ -46,8 +46,9 @@ def test_farrar_scores_batch():
 def reference_score(a, b, kw):
     gap_open = kw.get("gap_open_score", kw.get("gap_score", -1))
     gap_extend = kw.get("gap_extend_score", gap_open)
-    return row_reference.alignment_score(a, b, kw.get("match_score", 2), kw.get("mismatch_score", -1),
-                                         gap_open, gap_extend, local=True)
+    return row_reference.alignment_score(a, b, kw.get("match_score", 2),
+                                         kw.get("mismatch_score", -1), gap_open, gap_extend,
+                                         local=True)
 
 
 @given(token_lists(alphabet=5, max_random=80), token_lists(alphabet=5, max_random=80),
@@ -57,7 +58,8 @@ def test_farrar_equals_smith_waterman_score(a, b, form, kw):
     expected = reference_score(a, b, kw)
     assert m.smith_waterman_score(q, t, **kw) == expected
     assert m.smith_waterman_farrar_score(q, t, **kw) == expected
-    assert m.smith_waterman_farrar_scores(q, [t, q], **kw).tolist() == [expected, reference_score(a, a, kw)]
+    assert m.smith_waterman_farrar_scores(q, [t, q], **kw).tolist() == [
+        expected, reference_score(a, a, kw)]
     if "gap_open_score" not in kw:
         prepared = m._prepare_smith_waterman_farrar_score(q, t, **kw)
         assert m._smith_waterman_farrar_score_prepared(prepared) == expected
