@@ -311,9 +311,10 @@ def _local_linear(width):
 
 def _local_bytes_cases():
     """The striped 8-bit local lanes take top <= (255 - bias) / min(n, m), bias = -min(match,
-    mismatch): an identical stretch of k tokens scores k * match."""
+    mismatch): an identical stretch of k tokens scores k * match, which the first match refused
+    takes to 256 - bias exactly."""
     out = []
-    for k, mismatch in [(127, -1), (85, -3), (51, 0)]:
+    for k, mismatch in [(128, 0), (64, 0), (85, -1), (127, -2)]:
         bias = max(0, -mismatch)
         top = (255 - bias) // k
         q = [x % 3 for x in range(k)]
@@ -431,11 +432,11 @@ def _full_matrix_cases():
 
 def _hirschberg_base_cases():
     """Hirschberg's recursion aligns a window of at most 4096 cells, or one query token, by the
-    full matrix, and splits any other."""
+    full matrix, and splits any other (17 x 241 = 4097)."""
     out = []
     rng = random.Random(7)
     for side, (n, k) in [("inside", (63, 64)), ("at", (64, 64)), ("outside", (64, 65)),
-                         ("inside", (1, 5000)), ("outside", (2, 2049))]:
+                         ("outside", (17, 241)), ("inside", (1, 5000)), ("outside", (2, 2049))]:
         q = [rng.randrange(2) for _ in range(n)]
         tg = [rng.randrange(2) for _ in range(k)]
         for scores in [(0, -1, -1), (1, -1, 0)]:
