@@ -171,7 +171,7 @@ def _jaro_word_cases():
     out = []
     for side, (n, k) in [("inside", (63, 63)), ("at", (64, 64)), ("outside", (64, 65)),
                          ("outside", (65, 64))]:
-        a = _distinct_run(max(n, k), 1)
+        a = [(7 * i) % 97 for i in range(max(n, k))]  # distinct: each flag has one place
         q, tg = a[:n], a[:k]
         tg = tg[:-2] + [tg[-1], tg[-2]]  # a transposition at the sides' ends
         for form in (bytes, lambda x: "".join(chr(0x3B1 + c) for c in x)):
@@ -447,14 +447,19 @@ def _hirschberg_base_cases():
 
 
 def _symbol_channel_cases():
+    """The symbol channel codes at most 256 distinct symbols in a byte, on each of its roads: a
+    direct table (two-byte str), a hash map (four-byte str) and numbered objects."""
     out = []
+    roads = {"two-byte": _wide, "four-byte": lambda x: "".join(chr(0x1F000 + c) for c in x),
+             "objects": lambda x: [("symbol", c) for c in x]}
     for side, k in zip(SIDES, (255, 256, 257)):
         q = list(range(k))
         tg = q[::-1][: k // 2] + [q[-1]]
         want = (ValueError if k > 256 else
                 reference.linear_alignment_score(q, tg, 2, -1, -1, local=True))
-        out.append((side, f"{k}-symbols", lambda q=q, tg=tg: m.smith_waterman_farrar_score(
-            _wide(q), _wide(tg)), want))
+        for road, render in roads.items():
+            out.append((side, f"{k}-symbols-{road}", lambda q=render(q), tg=render(tg):
+                        m.smith_waterman_farrar_score(q, tg), want))
     return out
 
 
