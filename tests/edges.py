@@ -1,5 +1,6 @@
 """Where the kernels switch or carry, and pairs built to put an edit exactly there: one word of
-64 tokens, several words with carries between them, the Levenshtein band past 8 words."""
+64 tokens, several words with carries between them, the Levenshtein band past 8 words; and
+ADMISSIONS, every condition under which a kernel admits a pair, with cases on both sides of it."""
 
 import random
 
