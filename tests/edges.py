@@ -174,11 +174,15 @@ def _jaro_word_cases():
                          ("outside", (65, 64))]:
         a = [(7 * i) % 97 for i in range(max(n, k))]  # distinct: each flag has one place
         q, tg = a[:n], a[:k]
-        tg = tg[:-2] + [tg[-1], tg[-2]]  # a transposition at the sides' ends
-        for form in (bytes, lambda x: "".join(chr(0x3B1 + c) for c in x)):
-            fq, ft = form(q), form(tg)
-            out.append((side, f"{n}x{k}", lambda fq=fq, ft=ft: m.jaro_similarity(fq, ft),
-                        reference.jaro(q, tg)))
+        pairs = {"swapped-ends": (q, tg[:-2] + [tg[-1], tg[-2]])}
+        if n != k:  # the longer side's last token matched, its first not
+            longer = [200] + (q if n < k else tg)[: max(n, k) - 1]
+            pairs["shifted"] = (q, longer) if n < k else (longer, tg)
+        for label, (x, y) in pairs.items():
+            for form in (bytes, lambda x: "".join(chr(0x3B1 + c) for c in x)):
+                fx, fy = form(x), form(y)
+                out.append((side, f"{n}x{k}-{label}", lambda fx=fx, fy=fy: m.jaro_similarity(
+                    fx, fy), reference.jaro(x, y)))
     return out
 
 
@@ -347,13 +351,15 @@ def _local_words_cases():
 
 def _global_ints_cases():
     """The striped 32-bit global lanes take largest < 2^30 / (n + m + 1), minus infinity being
-    -2^30: all-gap and all-mismatch paths score near it."""
+    -2^30: all-gap and all-mismatch paths score near it, and past it from the first magnitude
+    with (n + m) x largest > 2^30, which the condition's slack also refuses."""
     out = []
     pairs = {"disjoint": ([0] * 20, [1] * 23),
              "gap-then-matches": ([0, 1] * 10, [2] * 3 + [0, 1] * 10)}
     for label, (q, tg) in pairs.items():
         top = (1 << 30) // (len(q) + len(tg) + 1)  # the first value refused
-        for side, g in zip(SIDES, (top - 2, top - 1, top)):
+        past = (1 << 30) // (len(q) + len(tg)) + 1
+        for side, g in [*zip(SIDES, (top - 2, top - 1, top)), ("outside", past)]:
             subject = lambda q, tg, *s: t.needleman_wunsch_linear_score(q, tg, *s, 32)  # noqa: E731
             out += _alignment_cases(subject, [(side, (1, -g, -g)), (side, (1, -1, -g))],
                                     {label: (q, tg)}, local=False)
