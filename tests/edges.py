@@ -355,7 +355,9 @@ def _global_ints_cases():
     with (n + m) x largest > 2^30, which the condition's slack also refuses."""
     out = []
     pairs = {"disjoint": ([0] * 20, [1] * 23),
-             "gap-then-matches": ([0, 1] * 10, [2] * 3 + [0, 1] * 10)}
+             "gap-then-matches": ([0, 1] * 10, [2] * 3 + [0, 1] * 10),
+             # the optimum itself all gaps: below minus infinity past the slack
+             "one-against-many": ([0], [1] * 40), "many-against-one": ([1] * 40, [0])}
     for label, (q, tg) in pairs.items():
         top = (1 << 30) // (len(q) + len(tg) + 1)  # the first value refused
         past = (1 << 30) // (len(q) + len(tg)) + 1
