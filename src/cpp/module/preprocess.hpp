@@ -72,8 +72,13 @@ inline std::uint32_t width_from(nanobind::handle width) {
     return width.is_none() ? 0 : cast_width(width);
 }
 
+// Whether an object pair keeps its item references (query_items, target_items) for rendering.
+// Without them, a pair of plain items (item_numbering.hpp) takes none at all.
+enum class ItemReferences : bool { dropped, kept };
+
 PreparedPair preprocess(nanobind::handle query, nanobind::handle target,
-                        const AlignmentScores<std::int64_t>& scores, std::uint32_t width);
+                        const AlignmentScores<std::int64_t>& scores, std::uint32_t width,
+                        ItemReferences items = ItemReferences::kept);
 
 // Object items numbered through a private dictionary (item -> number): equal items, by Python's
 // hash and ==, get equal numbers.

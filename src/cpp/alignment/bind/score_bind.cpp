@@ -29,7 +29,7 @@ template <bool Local>
 std::int64_t pair_score(nb::handle query, nb::handle target, const AlignmentArgs& args,
                         QueryCache& cache) {
     const AlignmentScores<std::int64_t>& s = args.scores;
-    const PreparedPair pair = preprocess(query, target, s, args.width);
+    const PreparedPair pair = preprocess(query, target, s, args.width, ItemReferences::dropped);
     return with_token_pair(pair, unsupported_kernel_width, [&](auto q, auto t) {
         using Cell = cell_of<decltype(q)>;
         if (s.linear()) {

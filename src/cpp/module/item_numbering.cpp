@@ -1,0 +1,300 @@
+#include "module/item_numbering.hpp"
+
+#include "module/errors.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <limits>
+
+namespace nb = nanobind;
+
+namespace quendal_seqs::backend_generic {
+
+namespace {
+
+// Nesting past this takes the dict: a tuple that deep is no word list, and its hash recursion
+// then stays the interpreter's alone.
+constexpr int plain_tuple_depth = 8;
+
+bool plain_tuple(PyObject* tuple, int depth) {
+    if (depth == plain_tuple_depth)
+        return false;
+    const Py_ssize_t size = PyTuple_GET_SIZE(tuple);
+    for (Py_ssize_t i = 0; i < size; ++i) {
+        PyObject* o = PyTuple_GET_ITEM(tuple, i);
+        PyTypeObject* type = Py_TYPE(o);
+        if (type == &PyTuple_Type
+                ? !plain_tuple(o, depth + 1)
+                : type != &PyUnicode_Type && type != &PyLong_Type && type != &PyFloat_Type &&
+                      type != &PyBool_Type && type != &PyBytes_Type)
+            return false;
+    }
+    return true;
+}
+
+// The item's hash when it is plain, else -1, which is no item's hash (the interpreter maps a
+// hash of -1 to -2).
+Py_hash_t plain_hash(PyObject* item) {
+    PyTypeObject* type = Py_TYPE(item);
+    if (type == &PyUnicode_Type) {
+        // The hash a str caches once computed.
+        const Py_hash_t cached = reinterpret_cast<PyASCIIObject*>(item)->hash;
+        return cached != -1 ? cached : PyObject_Hash(item);
+    }
+#if PY_VERSION_HEX < 0x030C0000
+    if ((type == &PyLong_Type || type == &PyBool_Type) && Py_SIZE(item) >= -1 &&
+        Py_SIZE(item) <= 1) {
+        // long_hash of an int of at most one digit: its value, with -1 taken to -2.
+        const Py_hash_t digit =
+            Py_SIZE(item) == 0 ? 0 : reinterpret_cast<PyLongObject*>(item)->ob_digit[0];
+        return Py_SIZE(item) >= 0 ? digit : digit == 1 ? -2 : -digit;
+    }
+#endif
+    if (type == &PyLong_Type || type == &PyFloat_Type || type == &PyBool_Type ||
+        type == &PyBytes_Type || (type == &PyTuple_Type && plain_tuple(item, 0))) {
+        const Py_hash_t hash = PyObject_Hash(item);
+        assert(hash != -1); // these always hash
+        return hash;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool is_exact_list_or_tuple(PyObject* o) { return PyList_CheckExact(o) || PyTuple_CheckExact(o); }
+
+std::span<PyObject* const> list_or_tuple_items(PyObject* sequence) {
+    if (!is_exact_list_or_tuple(sequence))
+        return {};
+    return {PySequence_Fast_ITEMS(sequence),
+            static_cast<std::size_t>(PySequence_Fast_GET_SIZE(sequence))};
+}
+
+bool ItemNumbering::equal(PyObject* numbered, PyObject* item) {
+    const int equal = PyObject_RichCompareBool(numbered, item, Py_EQ);
+    if (equal < 0)
+        raise_pending_error();
+    return equal != 0;
+}
+
+// The common case inline: one probe of the map for either outcome, with room for a new item.
+[[gnu::always_inline]] inline std::uint64_t
+ItemNumbering::token(PyObject* item, Py_hash_t hash, std::uint64_t limit, void (*raise_full)()) {
+    const std::size_t n = entries_.size();
+    if (!indexed_ || n >= limit)
+        return token_slowly(item, hash, limit, raise_full);
+    const auto [found, inserted] = first_.try_emplace(hash, static_cast<std::uint32_t>(n));
+    if (inserted) {
+        entries_.push_back({item, hash});
+        return n + 1;
+    }
+    std::size_t i = found->second;
+    for (;;) {
+        Entry& e = entries_[i];
+        if (e.item == item || equal(e.item, item))
+            return i + 1;
+        if (e.next == none)
+            break;
+        i = e.next;
+    }
+    entries_[i].next = n;
+    entries_.push_back({item, hash});
+    return n + 1;
+}
+
+std::uint64_t ItemNumbering::token_slowly(PyObject* item, Py_hash_t hash, std::uint64_t limit,
+                                          void (*raise_full)()) {
+    const std::size_t n = entries_.size();
+    std::size_t last_of_hash = none;
+    if (!indexed_) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (entries_[i].hash == hash) {
+                if (entries_[i].item == item || equal(entries_[i].item, item))
+                    return i + 1;
+                last_of_hash = i;
+            }
+    } else {
+        const auto found = first_.find(hash);
+        if (found != first_.end())
+            for (std::size_t i = found->second; i != none; i = entries_[i].next) {
+                if (entries_[i].item == item || equal(entries_[i].item, item))
+                    return i + 1;
+                last_of_hash = i;
+            }
+    }
+    if (n >= limit)
+        raise_full();
+    entries_.push_back({item, hash});
+    if (!indexed_)
+        prepare(0);
+    else if (last_of_hash == none)
+        first_.emplace(hash, static_cast<std::uint32_t>(n));
+    else
+        entries_[last_of_hash].next = n;
+    return n + 1;
+}
+
+void ItemNumbering::prepare(std::size_t more) {
+    const std::size_t total = entries_.size() + more;
+    if (!indexed_ && total <= scanned_items)
+        return;
+    entries_.reserve(total);
+    // A reserve always rebuilds the map: only when it is too small.
+    if (first_.bucket_count() < 2 * total)
+        first_.reserve(total);
+    if (!indexed_) {
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            index(i);
+        indexed_ = true;
+    }
+}
+
+// Appends entry i, which no chain holds yet, to the chain of its hash.
+void ItemNumbering::index(std::size_t i) {
+    const auto [found, inserted] =
+        first_.try_emplace(entries_[i].hash, static_cast<std::uint32_t>(i));
+    if (inserted)
+        return;
+    std::size_t last = found->second;
+    while (entries_[last].next != none)
+        last = entries_[last].next;
+    entries_[last].next = i;
+}
+
+// Removes entry i, the last of its chain, from the chain.
+void ItemNumbering::unindex(std::size_t i) {
+    const auto found = first_.find(entries_[i].hash);
+    assert(found != first_.end());
+    if (found->second == i) {
+        first_.erase(found);
+        return;
+    }
+    std::size_t before = found->second;
+    while (entries_[before].next != i)
+        before = entries_[before].next;
+    entries_[before].next = none;
+}
+
+void ItemNumbering::truncate(std::uint64_t count) {
+    if (count >= entries_.size())
+        return;
+    if (indexed_ && count <= scanned_items) {
+        // Back to scanning; the map keeps its buckets for the next time.
+        first_.clear();
+        indexed_ = false;
+        for (std::size_t i = 0; i < count; ++i)
+            entries_[i].next = none;
+    } else if (indexed_) {
+        for (std::size_t i = entries_.size(); i-- > count;)
+            unindex(i);
+    }
+    entries_.resize(count);
+}
+
+void ItemNumbering::reset() {
+    if (entries_.capacity() > 4096)
+        *this = ItemNumbering();
+    else
+        truncate(0);
+}
+
+template <class Token>
+bool ItemNumbering::number(std::span<PyObject* const> items, std::uint64_t first,
+                           std::uint64_t limit, void (*raise_full)(), std::vector<Token>& out) {
+    prepare(items.size());
+    const std::size_t start = out.size();
+    out.resize(start + items.size());
+    Token* tokens = out.data() + start;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Py_hash_t hash = plain_hash(items[i]);
+        if (hash == -1) {
+            out.resize(start + i);
+            return false;
+        }
+        tokens[i] = static_cast<Token>(first + token(items[i], hash, limit, raise_full) - 1);
+    }
+    return true;
+}
+
+thread_local BatchQueryNumbering* BatchQueryNumbering::innermost_ = nullptr;
+
+bool BatchQueryNumbering::holds(PyObject* query) const {
+    if (!query_.is_valid() || query_.ptr() != query)
+        return false;
+    // A tuple cannot change; a list holds the same objects (items_ keeps them alive) or not.
+    const std::span<PyObject* const> now = list_or_tuple_items(query);
+    const std::span<PyObject* const> then = list_or_tuple_items(items_.ptr());
+    return std::equal(now.begin(), now.end(), then.begin(), then.end());
+}
+
+ItemNumbering* BatchQueryNumbering::numbering_after(PyObject* query) {
+    if (!holds(query)) {
+        query_.reset();
+        items_.reset();
+        numbering_.reset();
+        tokens_.clear();
+        if (!is_exact_list_or_tuple(query))
+            return nullptr;
+        // No limit: a pair applies its own to the query's count.
+        if (!numbering_.number(list_or_tuple_items(query), 1,
+                               std::numeric_limits<std::uint64_t>::max(), nullptr, tokens_))
+            return nullptr;
+        // The tuple keeps the items alive while the numbering borrows them.
+        nb::object items =
+            PyTuple_CheckExact(query) ? nb::borrow(query) : nb::steal(PyList_AsTuple(query));
+        if (!items.is_valid())
+            raise_pending_error();
+        query_count_ = numbering_.count();
+        query_ = nb::borrow(query);
+        items_ = std::move(items);
+    }
+    numbering_.truncate(query_count_);
+    return &numbering_;
+}
+
+template <class Token>
+std::optional<PlainPairTokens<Token>> number_plain_pair(PyObject* query, PyObject* target,
+                                                        std::uint64_t first, std::uint64_t limit,
+                                                        void (*raise_full)()) {
+    if (!is_exact_list_or_tuple(query) || !is_exact_list_or_tuple(target))
+        return std::nullopt;
+    // Entries are indexed in 32 bits.
+    if (list_or_tuple_items(query).size() + list_or_tuple_items(target).size() > UINT32_MAX)
+        return std::nullopt;
+    // Reused by every single pair: no Python code runs while it is in use, so no other use of
+    // it can start meanwhile.
+    thread_local ItemNumbering scratch;
+    PlainPairTokens<Token> out;
+    ItemNumbering* numbering;
+    if (BatchQueryNumbering* batch = BatchQueryNumbering::innermost()) {
+        numbering = batch->numbering_after(query);
+        if (!numbering)
+            return std::nullopt;
+        if (numbering->count() > limit)
+            raise_full();
+        const std::span<const std::uint64_t> tokens = batch->query_tokens();
+        out.query.resize(tokens.size());
+        std::transform(tokens.begin(), tokens.end(), out.query.begin(),
+                       [first](std::uint64_t t) { return static_cast<Token>(first + t - 1); });
+    } else {
+        numbering = &scratch;
+        numbering->reset();
+        if (!numbering->number(list_or_tuple_items(query), first, limit, raise_full, out.query))
+            return std::nullopt;
+    }
+    if (!numbering->number(list_or_tuple_items(target), first, limit, raise_full, out.target))
+        return std::nullopt;
+    out.count = numbering->count();
+    return out;
+}
+
+template std::optional<PlainPairTokens<std::uint8_t>>
+number_plain_pair(PyObject*, PyObject*, std::uint64_t, std::uint64_t, void (*)());
+template std::optional<PlainPairTokens<std::uint16_t>>
+number_plain_pair(PyObject*, PyObject*, std::uint64_t, std::uint64_t, void (*)());
+template std::optional<PlainPairTokens<std::uint32_t>>
+number_plain_pair(PyObject*, PyObject*, std::uint64_t, std::uint64_t, void (*)());
+template std::optional<PlainPairTokens<std::uint64_t>>
+number_plain_pair(PyObject*, PyObject*, std::uint64_t, std::uint64_t, void (*)());
+
+} // namespace quendal_seqs::backend_generic
