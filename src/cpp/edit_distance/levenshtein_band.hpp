@@ -50,10 +50,10 @@ inline std::pair<std::uint64_t, std::uint64_t> levenshtein_word_step(std::uint64
     return {HP, HN};
 }
 
-// The words first..last computed at one column, with the value of each word's bottom cell
-// derivable from s_first (the first word's) and the words' vertical steps.
+// The words first..last computed at one column and the values of their bottom cells (those of
+// the words between follow from s_first and the words' vertical steps).
 struct BandColumn {
-    std::int64_t first, last, s_first;
+    std::int64_t first, last, s_first, s_last;
 };
 
 // One run under the bound k over an n-row pattern (n >= 1) and a non-empty target; end_rows >= n
@@ -155,7 +155,7 @@ BandedRun levenshtein_band_run(const Pattern& pm, std::size_t n, std::span<const
         }
         if (first == last)
             s_last = s_first;
-        column(j, BandColumn{first, last, s_first}, state);
+        column(j, BandColumn{first, last, s_first, s_last}, state);
     }
     if (last < W - 1)
         return {static_cast<std::uint64_t>(s_last + (N - bottom(last))), target.size()};

@@ -6,6 +6,7 @@
 #include "profile_traceback/digest.hpp"
 #include "profile_traceback/hirschberg.hpp"
 #include "profile_traceback/trade.hpp"
+#include "profile_traceback/unit_cost.hpp"
 #include "testing/cigar_oracles.hpp"
 #include "testing/testing.hpp"
 
@@ -101,7 +102,9 @@ nb::object affine_engine(const std::string& engine, bool local, nb::handle query
 // space whatever the size), "window" (the base case's operation string), "trade", and the band
 // routes with every band taken: "sw_band" and "nw_band" (the full matrix's text; None for scores
 // the global band does not serve), "hirschberg_band" (linear space whatever the size, the
-// operation string), and "sw_checkpointed" / "sw_checkpointed_rows" with `interval` rows a block.
+// operation string), "sw_checkpointed" / "sw_checkpointed_rows" with `interval` rows a block, and
+// the unit-cost bit-vector routes whatever the size: "unit_walk" (the stored band's walk) and
+// "unit_divide" (the divide and conquer).
 nb::object linear_engine(const std::string& engine, nb::handle query, nb::handle target, I64 match,
                          I64 mismatch, I64 gap, unsigned width, std::uint64_t interval) {
     return on_codes(query, target, width, [&](Codes q, Codes t, auto type) -> nb::object {
@@ -129,6 +132,8 @@ nb::object linear_engine(const std::string& engine, nb::handle query, nb::handle
                                   needleman_wunsch_linear_best(q, t, sc), 0);
             return nb::str(ops.c_str());
         }
+        if (engine == "unit_walk" || engine == "unit_divide")
+            return nb::str(unit_cost_cigar(q, t, engine == "unit_divide").c_str());
         if (engine == "window")
             return nb::str(linear_window_traceback(whole(q), whole(t), sc).c_str());
         // The local checkpointed traceback, `interval` rows a block (0 for the default), through
