@@ -69,7 +69,8 @@ def test_routes_give_the_replaced_texts(pair, scores):
     full, recursion = texts(a, b, scores)
     q, tg = bytes(a), bytes(b)
     assert m.needleman_wunsch_cigar(q, tg, **kw(scores)) == full
-    assert t.linear_engine("unit_walk", q, tg, *scores, 64) == full
+    if a and b:
+        assert t.linear_engine("unit_walk", q, tg, *scores, 64) == full
     assert t.linear_engine("unit_divide", q, tg, *scores, 64) == recursion
     assert replay_cigar(full, a, b, 0, 0, scores[2], scores[2], scores[0], scores[1])[1:] == (
         len(a), len(b))
@@ -84,17 +85,21 @@ def test_long_windows_against_the_simd_routes(pair):
     q, tg = bytes(a), bytes(b)
     full = t.linear_oracle_cigar(q, tg, False, 0, -1, -1)
     assert m.needleman_wunsch_cigar(q, tg, **kw((0, -1, -1))) == full
-    assert t.linear_engine("unit_walk", q, tg, 0, -1, -1, 32) == full
+    if a and b:
+        assert t.linear_engine("unit_walk", q, tg, 0, -1, -1, 32) == full
     recursion = t.cigar_from_ops(t.linear_engine("hirschberg", q, tg, 0, -1, -1, 32))
     assert t.linear_engine("unit_divide", q, tg, 0, -1, -1, 32) == recursion
 
 
-@pytest.mark.parametrize("kind", ["similar", "shifted", "unrelated"])
+@pytest.mark.parametrize("kind", ["similar", "shifted", "unrelated", "skinny"])
 def test_pairs_past_the_full_matrix(kind):
-    """Past 2^24 cells the public function gives the linear-gap recursion's text."""
+    """Past 2^24 cells the public function gives the linear-gap recursion's text, a query of a
+    few tokens included (its base cases keep the full matrix, the smaller store there)."""
     rng = random.Random(kind)
     a = [rng.randrange(4) for _ in range(4100)]
-    if kind == "similar":
+    if kind == "skinny":
+        a, b = a[:9], [rng.randrange(4) for _ in range(1 << 21)]
+    elif kind == "similar":
         b = [x if rng.random() > 0.1 else rng.randrange(4) for x in a[:4096]]
     elif kind == "shifted":
         b = [3] * 70 + a[: 4100 - 70 - 4]

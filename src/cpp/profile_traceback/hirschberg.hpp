@@ -383,7 +383,10 @@ std::string needleman_wunsch_linear_profile_cigar(Codes query, Codes target,
                                                   const AlignmentScores<Cell>& sc) {
     const std::uint64_t n = query.size(), m = target.size();
     if (unit_cost::ranks_as_edit_distance(sc))
-        return unit_cost_cigar(query, target, n * m >= linear_full_matrix_cells);
+        if (auto text = unit_cost_cigar(
+                query, target, n * m >= linear_full_matrix_cells,
+                [&](Codes a, Codes b) { return linear_window_traceback(whole(a), whole(b), sc); }))
+            return std::move(*text);
     if (n * m < linear_full_matrix_cells) {
         if (auto text = needleman_wunsch_linear_band_cigar(query, target, sc, band_cell_share))
             return std::move(*text);

@@ -19,6 +19,7 @@
 #include <cassert>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -146,10 +147,16 @@ inline std::vector<std::int64_t> split_row(Codes p, Codes t, std::size_t end_row
     return row;
 }
 
+// The stored band costs about 8 + 20 ceil(n / 64) bytes a column, the full matrix n: fewer query
+// rows than this keep the full matrix (of the route this one replaced, so the same text).
+inline constexpr std::size_t least_band_rows = 32;
+
 // Appends the operations of the window a x b of distance d, first step first: Hirschberg's
 // split of the linear-gap route (at half of a, in the first column of the least sum of the two
-// halves' rows), down to its base case, which the walk gives.
-inline void divide(Codes a, Codes b, std::uint64_t d, std::string& ops) {
+// halves' rows), down to its base case, which the walk gives, or narrow(a, b) (the base case's
+// full matrix, first step first) below least_band_rows.
+template <class Narrow>
+void divide(Codes a, Codes b, std::uint64_t d, std::string& ops, const Narrow& narrow) {
     if (a.empty()) {
         ops.append(b.size(), 'I');
         return;
@@ -159,6 +166,10 @@ inline void divide(Codes a, Codes b, std::uint64_t d, std::string& ops) {
         return;
     }
     if (a.size() * b.size() <= 4096 || a.size() == 1) {
+        if (a.size() < least_band_rows) {
+            ops += narrow(a, b);
+            return;
+        }
         const std::size_t start = ops.size();
         walk(a, b, d, [&](char op) { ops.push_back(op); });
         std::reverse(ops.begin() + static_cast<std::ptrdiff_t>(start), ops.end());
@@ -183,24 +194,29 @@ inline void divide(Codes a, Codes b, std::uint64_t d, std::string& ops) {
         upper_d = F[split];
         lower_d = R[m - split];
     }
-    divide(a.first(h), b.first(split), static_cast<std::uint64_t>(upper_d), ops);
-    divide(a.subspan(h), b.subspan(split), static_cast<std::uint64_t>(lower_d), ops);
+    divide(a.first(h), b.first(split), static_cast<std::uint64_t>(upper_d), ops, narrow);
+    divide(a.subspan(h), b.subspan(split), static_cast<std::uint64_t>(lower_d), ops, narrow);
 }
 
 } // namespace unit_cost
 
 // The unit-cost global CIGAR: the walk of the stored band, or from `linear_space` on the divide
-// and conquer (the texts of the full matrix and of the linear-gap route's recursion).
-inline std::string unit_cost_cigar(unit_cost::Codes query, unit_cost::Codes target,
-                                   bool linear_space) {
+// and conquer (the texts of the full matrix and of the linear-gap route's recursion); narrow as
+// divide takes it. nullopt: a query below least_band_rows short of linear space, whose full
+// matrix is the smaller store.
+template <class Narrow>
+std::optional<std::string> unit_cost_cigar(unit_cost::Codes query, unit_cost::Codes target,
+                                           bool linear_space, const Narrow& narrow) {
     const std::uint64_t n = query.size(), m = target.size();
+    if (!linear_space && n < unit_cost::least_band_rows)
+        return std::nullopt;
     if (n == 0 || m == 0)
         return backend_generic::cigar_from_ops(std::string(n, 'D') + std::string(m, 'I'));
     const std::uint64_t d = backend_generic::levenshtein_distance(query, target, -1);
     if (linear_space) {
         std::string ops;
         ops.reserve(n + m);
-        unit_cost::divide(query, target, d, ops);
+        unit_cost::divide(query, target, d, ops, narrow);
         return backend_generic::cigar_from_ops(ops);
     }
     RunList runs = make_op_run_list();
