@@ -16,6 +16,7 @@
 #include "edit_distance/levenshtein.hpp"
 #include "profile_traceback/checkpoint.hpp"
 #include "profile_traceback/profile.hpp"
+#include "profile_traceback/unit_cost.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -381,6 +382,11 @@ template <class Cell>
 std::string needleman_wunsch_linear_profile_cigar(Codes query, Codes target,
                                                   const AlignmentScores<Cell>& sc) {
     const std::uint64_t n = query.size(), m = target.size();
+    if (unit_cost::ranks_as_edit_distance(sc))
+        if (auto text = unit_cost_cigar(
+                query, target, n * m >= linear_full_matrix_cells,
+                [&](Codes a, Codes b) { return linear_window_traceback(whole(a), whole(b), sc); }))
+            return std::move(*text);
     if (n * m < linear_full_matrix_cells) {
         if (auto text = needleman_wunsch_linear_band_cigar(query, target, sc, band_cell_share))
             return std::move(*text);
