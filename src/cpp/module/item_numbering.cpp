@@ -3,8 +3,13 @@
 #include "module/errors.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nb = nanobind;
 
@@ -77,15 +82,57 @@ bool ItemNumbering::equal(PyObject* numbered, PyObject* item) {
     return equal != 0;
 }
 
-// The common case inline: one probe of the map for either outcome, with room for a new item.
+inline void ItemNumbering::push(PyObject* item, Py_hash_t hash) {
+    entries_.push_back({item, hash});
+    low_.push_back(static_cast<std::uint32_t>(hash));
+}
+
+// The entry of the item among the scanned entries, or none. Entries of its hash are met in the
+// order they were numbered.
+inline std::size_t ItemNumbering::scan(PyObject* item, Py_hash_t hash) const {
+    const std::uint32_t key = static_cast<std::uint32_t>(hash);
+    const std::uint32_t* low = low_.data();
+    const std::size_t n = low_.size();
+    const auto candidate = [&](std::size_t i) {
+        return entries_[i].hash == hash &&
+               (entries_[i].item == item || equal(entries_[i].item, item));
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low + i));
+        for (unsigned hits = static_cast<unsigned>(
+                 _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(block, keys))));
+             hits != 0; hits &= hits - 1)
+            if (candidate(i + static_cast<std::size_t>(std::countr_zero(hits))))
+                return i + static_cast<std::size_t>(std::countr_zero(hits));
+    }
+#endif
+    for (; i < n; ++i)
+        if (low[i] == key && candidate(i))
+            return i;
+    return none;
+}
+
+// The common case inline: a scan, or one probe of the map for either outcome.
 [[gnu::always_inline]] inline std::uint64_t
 ItemNumbering::token(PyObject* item, Py_hash_t hash, std::uint64_t limit, void (*raise_full)()) {
     const std::size_t n = entries_.size();
-    if (!indexed_ || n >= limit)
-        return token_slowly(item, hash, limit, raise_full);
+    if (n >= limit)
+        return token_at_limit(item, hash, raise_full);
+    if (!indexed_) {
+        const std::size_t found = scan(item, hash);
+        if (found != none)
+            return found + 1;
+        push(item, hash);
+        if (n == scanned_items)
+            prepare(0);
+        return n + 1;
+    }
     const auto [found, inserted] = first_.try_emplace(hash, static_cast<std::uint32_t>(n));
     if (inserted) {
-        entries_.push_back({item, hash});
+        push(item, hash);
         return n + 1;
     }
     std::size_t i = found->second;
@@ -98,40 +145,25 @@ ItemNumbering::token(PyObject* item, Py_hash_t hash, std::uint64_t limit, void (
         i = e.next;
     }
     entries_[i].next = n;
-    entries_.push_back({item, hash});
+    push(item, hash);
     return n + 1;
 }
 
-std::uint64_t ItemNumbering::token_slowly(PyObject* item, Py_hash_t hash, std::uint64_t limit,
-                                          void (*raise_full)()) {
-    const std::size_t n = entries_.size();
-    std::size_t last_of_hash = none;
+// With `limit` items numbered: the token of one of them, or raise_full.
+std::uint64_t ItemNumbering::token_at_limit(PyObject* item, Py_hash_t hash, void (*raise_full)()) {
     if (!indexed_) {
-        for (std::size_t i = 0; i < n; ++i)
-            if (entries_[i].hash == hash) {
-                if (entries_[i].item == item || equal(entries_[i].item, item))
-                    return i + 1;
-                last_of_hash = i;
-            }
+        const std::size_t found = scan(item, hash);
+        if (found != none)
+            return found + 1;
     } else {
         const auto found = first_.find(hash);
         if (found != first_.end())
-            for (std::size_t i = found->second; i != none; i = entries_[i].next) {
+            for (std::size_t i = found->second; i != none; i = entries_[i].next)
                 if (entries_[i].item == item || equal(entries_[i].item, item))
                     return i + 1;
-                last_of_hash = i;
-            }
     }
-    if (n >= limit)
-        raise_full();
-    entries_.push_back({item, hash});
-    if (!indexed_)
-        prepare(0);
-    else if (last_of_hash == none)
-        first_.emplace(hash, static_cast<std::uint32_t>(n));
-    else
-        entries_[last_of_hash].next = n;
-    return n + 1;
+    raise_full();
+    __builtin_unreachable();
 }
 
 void ItemNumbering::prepare(std::size_t more) {
@@ -139,6 +171,7 @@ void ItemNumbering::prepare(std::size_t more) {
     if (!indexed_ && total <= scanned_items)
         return;
     entries_.reserve(total);
+    low_.reserve(total);
     // A reserve always rebuilds the map: only when it is too small.
     if (first_.bucket_count() < 2 * total)
         first_.reserve(total);
@@ -189,6 +222,7 @@ void ItemNumbering::truncate(std::uint64_t count) {
             unindex(i);
     }
     entries_.resize(count);
+    low_.resize(count);
 }
 
 void ItemNumbering::reset() {

@@ -58,15 +58,17 @@ class ItemNumbering {
         }
     };
     std::uint64_t token(PyObject* item, Py_hash_t hash, std::uint64_t limit, void (*raise_full)());
-    std::uint64_t token_slowly(PyObject* item, Py_hash_t hash, std::uint64_t limit,
-                               void (*raise_full)());
+    std::uint64_t token_at_limit(PyObject* item, Py_hash_t hash, void (*raise_full)());
     static bool equal(PyObject* numbered, PyObject* item);
+    void push(PyObject* item, Py_hash_t hash);
+    std::size_t scan(PyObject* item, Py_hash_t hash) const;
     // Indexes the entries once `more` items to come could make them too many to scan.
     void prepare(std::size_t more);
     void index(std::size_t entry);
     void unindex(std::size_t entry);
 
-    std::vector<Entry> entries_; // token t is entries_[t - 1]
+    std::vector<Entry> entries_;     // token t is entries_[t - 1]
+    std::vector<std::uint32_t> low_; // the low halves of their hashes, for the scan
     // While indexed, hash -> its first entry; else the entries are scanned.
     bool indexed_ = false;
     tsl::robin_map<Py_hash_t, std::uint32_t, MixHash> first_;
