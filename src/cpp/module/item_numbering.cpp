@@ -21,20 +21,19 @@ namespace {
 // then stays the interpreter's alone.
 constexpr int plain_tuple_depth = 8;
 
-bool plain_tuple(PyObject* tuple, int depth) {
-    if (depth == plain_tuple_depth)
-        return false;
-    const Py_ssize_t size = PyTuple_GET_SIZE(tuple);
-    for (Py_ssize_t i = 0; i < size; ++i) {
-        PyObject* o = PyTuple_GET_ITEM(tuple, i);
-        PyTypeObject* type = Py_TYPE(o);
-        if (type == &PyTuple_Type
-                ? !plain_tuple(o, depth + 1)
-                : type != &PyUnicode_Type && type != &PyLong_Type && type != &PyFloat_Type &&
-                      type != &PyBool_Type && type != &PyBytes_Type)
+bool plain(PyObject* item, int depth = 0) {
+    PyTypeObject* type = Py_TYPE(item);
+    if (type == &PyTuple_Type) {
+        if (depth == plain_tuple_depth)
             return false;
+        const Py_ssize_t size = PyTuple_GET_SIZE(item);
+        for (Py_ssize_t i = 0; i < size; ++i)
+            if (!plain(PyTuple_GET_ITEM(item, i), depth + 1))
+                return false;
+        return true;
     }
-    return true;
+    return type == &PyUnicode_Type || type == &PyLong_Type || type == &PyFloat_Type ||
+           type == &PyBool_Type || type == &PyBytes_Type;
 }
 
 // The item's hash when it is plain, else -1, which is no item's hash (the interpreter maps a
@@ -55,13 +54,11 @@ Py_hash_t plain_hash(PyObject* item) {
         return Py_SIZE(item) >= 0 ? digit : digit == 1 ? -2 : -digit;
     }
 #endif
-    if (type == &PyLong_Type || type == &PyFloat_Type || type == &PyBool_Type ||
-        type == &PyBytes_Type || (type == &PyTuple_Type && plain_tuple(item, 0))) {
-        const Py_hash_t hash = PyObject_Hash(item);
-        assert(hash != -1); // these always hash
-        return hash;
-    }
-    return -1;
+    if (!plain(item))
+        return -1;
+    const Py_hash_t hash = PyObject_Hash(item);
+    assert(hash != -1); // plain items always hash
+    return hash;
 }
 
 } // namespace
@@ -267,17 +264,22 @@ ItemNumbering* BatchQueryNumbering::numbering_after(PyObject* query) {
         items_.reset();
         numbering_.reset();
         tokens_.clear();
-        if (!is_exact_list_or_tuple(query))
+        const std::span<PyObject* const> now = list_or_tuple_items(query);
+        if (!is_exact_list_or_tuple(query) ||
+            !std::all_of(now.begin(), now.end(), [](PyObject* o) { return plain(o); }))
             return nullptr;
-        // No limit: a pair applies its own to the query's count.
-        if (!numbering_.number(list_or_tuple_items(query), 1,
-                               std::numeric_limits<std::uint64_t>::max(), nullptr, tokens_))
-            return nullptr;
-        // The tuple keeps the items alive while the numbering borrows them.
+        // The tuple keeps the items alive while the numbering borrows them. Taken first: making
+        // it can collect garbage, and a finalizer can change the list.
         nb::object items =
             PyTuple_CheckExact(query) ? nb::borrow(query) : nb::steal(PyList_AsTuple(query));
         if (!items.is_valid())
             raise_pending_error();
+        // No limit: a pair applies its own to the query's count.
+        const bool numbered =
+            numbering_.number(list_or_tuple_items(items.ptr()), 1,
+                              std::numeric_limits<std::uint64_t>::max(), nullptr, tokens_);
+        assert(numbered); // the items are plain
+        (void)numbered;
         query_count_ = numbering_.count();
         query_ = nb::borrow(query);
         items_ = std::move(items);
