@@ -1,14 +1,13 @@
 """Word lists (sequences of str items) beside rapidfuzz's baseline build: single pairs, a batch
-of 200 targets and extract over 200 choices. `python benchmarks/bench_words.py --before` also
-runs a second install (QUENDAL_BEFORE=path to its site-packages) in the same run."""
+of 200 targets and extract over 200 choices. With QUENDAL_BEFORE set to the site-packages folder
+of another install, that install is measured too, beside rapidfuzz in a process of its own."""
 
 import os
 import random
 import subprocess
 import sys
-import time
 
-from benchlib import optional_import
+from benchlib import median_seconds, optional_import
 
 from quendal_seqs import _generic as m
 
@@ -32,24 +31,9 @@ def sentence_pair(rng, vocab, n):
     return a, b
 
 
-def best_seconds(fn, *, repeat=7, min_time=0.02):
-    """The best of `repeat` runs of fn(), each looping until min_time has passed, per call."""
-    fn()
-    loops = 1
-    while True:
-        t0 = time.perf_counter()
-        for _ in range(loops):
-            fn()
-        if time.perf_counter() - t0 >= min_time:
-            break
-        loops *= 2
-    best = float("inf")
-    for _ in range(repeat):
-        t0 = time.perf_counter()
-        for _ in range(loops):
-            fn()
-        best = min(best, (time.perf_counter() - t0) / loops)
-    return best
+def best_seconds(fn, *, repeat=7):
+    """The best of `repeat` runs of fn(), per call."""
+    return median_seconds(fn, repeat=repeat, min_time=0.02, pick=min)
 
 
 def loop(fn, pairs):
@@ -116,18 +100,32 @@ def cases(ours, rng):
     return out
 
 
+def measure(module, rounds=7):
+    """{(row, size): (ours, rapidfuzz)}, seconds per call, each the best of `rounds` runs taken in
+    turn with the peer's, so load on the machine falls on both sides alike."""
+    out = {}
+    for name, n, ours, peer, per in cases(module, random.Random(5)):
+        t_ours = t_peer = float("inf")
+        for _ in range(rounds):
+            t_ours = min(t_ours, best_seconds(ours, repeat=1) / per)
+            t_peer = min(t_peer, best_seconds(peer, repeat=1) / per)
+        out[(name, n)] = (t_ours, t_peer)
+    return out
+
+
 BEFORE_SCRIPT = """
-import random, sys
+import sys
 sys.path.insert(0, {bench!r})
 import bench_words as b
 from quendal_seqs import _generic as m
-for name, n, ours, _, per in b.cases(m, random.Random(5)):
-    print(name, n, b.best_seconds(ours) / per, sep="\\t")
+for (name, n), (ours, peer) in b.measure(m).items():
+    print(name, n, ours, peer, sep="\\t")
 """
 
 
 def before_times():
-    """Per-call times of the install at $QUENDAL_BEFORE (a site-packages folder), same inputs."""
+    """measure() of the install at $QUENDAL_BEFORE (a site-packages folder), in a process of its
+    own."""
     path = os.environ.get("QUENDAL_BEFORE")
     if not path:
         return {}
@@ -135,7 +133,8 @@ def before_times():
     env = dict(os.environ, PYTHONPATH=path)
     lines = subprocess.run([sys.executable, "-P", "-c", script], capture_output=True, text=True,
                            check=True, env=env).stdout.splitlines()
-    return {(name, int(n)): float(t) for name, n, t in (line.split("\t") for line in lines)}
+    return {(name, int(n)): (float(o), float(p))
+            for name, n, o, p in (line.split("\t") for line in lines)}
 
 
 def run():
@@ -144,13 +143,11 @@ def run():
     before = before_times()
     print(f"  {'call':<34} {'words':>6} {'ours':>10} {'rapidfuzz':>10} {'ratio':>6}"
           + (f" {'before':>10} {'ratio':>6}" if before else ""))
-    for name, n, ours, peer, per in cases(m, random.Random(5)):
-        t_ours = best_seconds(ours) / per
-        t_peer = best_seconds(peer) / per
+    for (name, n), (t_ours, t_peer) in measure(m).items():
         row = f"  {name:<34} {n:>6} {t_ours * 1e6:>8.2f}us {t_peer * 1e6:>8.2f}us {t_ours / t_peer:>6.2f}"
         if (name, n) in before:
-            t_before = before[(name, n)]
-            row += f" {t_before * 1e6:>8.2f}us {t_before / t_peer:>6.2f}"
+            b_ours, b_peer = before[(name, n)]
+            row += f" {b_ours * 1e6:>8.2f}us {b_ours / b_peer:>6.2f}"
         print(row, flush=True)
 
 

@@ -79,14 +79,25 @@ bool ItemNumbering::equal(PyObject* numbered, PyObject* item) {
     return equal != 0;
 }
 
+std::size_t ItemNumbering::filter_bit(Py_hash_t hash) {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >>
+                                    (64 - 12));
+}
+
 inline void ItemNumbering::push(PyObject* item, Py_hash_t hash) {
     entries_.push_back({item, hash});
     low_.push_back(static_cast<std::uint32_t>(hash));
+    const std::size_t bit = filter_bit(hash);
+    filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
 }
 
 // The entry of the item among the scanned entries, or none. Entries of its hash are met in the
 // order they were numbered.
 inline std::size_t ItemNumbering::scan(PyObject* item, Py_hash_t hash) const {
+    // Most new items are known new without a scan.
+    const std::size_t bit = filter_bit(hash);
+    if (!(filter_[bit / 64] >> (bit % 64) & 1))
+        return none;
     const std::uint32_t key = static_cast<std::uint32_t>(hash);
     const std::uint32_t* low = low_.data();
     const std::size_t n = low_.size();
@@ -220,6 +231,11 @@ void ItemNumbering::truncate(std::uint64_t count) {
     }
     entries_.resize(count);
     low_.resize(count);
+    filter_.fill(0);
+    for (const Entry& e : entries_) {
+        const std::size_t bit = filter_bit(e.hash);
+        filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
 }
 
 void ItemNumbering::reset() {

@@ -6,6 +6,7 @@
 #include <nanobind/nanobind.h>
 #include <tsl/robin_map.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -41,8 +42,9 @@ class ItemNumbering {
     void reset();
 
   private:
-    // Up to this many items a scan of the entries beats the map's set-up.
-    static constexpr std::size_t scanned_items = 32;
+    // Up to this many items the scan, behind its filter, beats the map, whose probes branch
+    // unpredictably.
+    static constexpr std::size_t scanned_items = 128;
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
     struct Entry {
         PyObject* item;
@@ -69,6 +71,9 @@ class ItemNumbering {
 
     std::vector<Entry> entries_;     // token t is entries_[t - 1]
     std::vector<std::uint32_t> low_; // the low halves of their hashes, for the scan
+    // One bit per 12-bit digest of a hash numbered: a clear bit spares a new item the scan.
+    std::array<std::uint64_t, 64> filter_{};
+    static std::size_t filter_bit(Py_hash_t hash);
     // While indexed, hash -> its first entry; else the entries are scanned.
     bool indexed_ = false;
     tsl::robin_map<Py_hash_t, std::uint32_t, MixHash> first_;
