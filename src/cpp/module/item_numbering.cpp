@@ -231,6 +231,8 @@ void ItemNumbering::truncate(std::uint64_t count) {
     }
     entries_.resize(count);
     low_.resize(count);
+    if (indexed_)
+        return;
     filter_.fill(0);
     for (const Entry& e : entries_) {
         const std::size_t bit = filter_bit(e.hash);
@@ -313,9 +315,9 @@ std::optional<PlainPairTokens<Token>> number_plain_pair(PyObject* query, PyObjec
     // Entries are indexed in 32 bits.
     if (list_or_tuple_items(query).size() + list_or_tuple_items(target).size() > UINT32_MAX)
         return std::nullopt;
-    // Reused by every single pair: no Python code runs while it is in use, so no other use of
-    // it can start meanwhile.
-    thread_local ItemNumbering scratch;
+    // Reused by every single pair. Only a thread that holds the GIL uses it, and no Python code
+    // runs while it is in use (so the GIL stays put): no other use can start meanwhile.
+    static ItemNumbering scratch;
     PlainPairTokens<Token> out;
     ItemNumbering* numbering;
     if (BatchQueryNumbering* batch = BatchQueryNumbering::innermost()) {
