@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -75,14 +76,19 @@ std::uint64_t levenshtein_multiword(const Pattern& pm, std::size_t n, std::span<
     });
 }
 
-// Past 8 words: runs of the adaptive band under a bound that starts at one word (or at the
-// cutoff c when lower), at least doubles, and stops at c or at max(n, m), which bounds every
-// distance (so that run succeeds). A run's cost grows with its bound well past the distance, so
-// the next bound extrapolates the run that ran empty after j of m columns: the cheapest path's
-// cost plus its distance to the end diagonal (at least |n - m| (1 - j/m)) passed k there, so the
-// distance is about (k - |n - m| (1 - j/m)) m / j; 5/4 of that, at most 32-fold the last bound.
-// With a cutoff the result is min(distance, c+1). Up to 8 words the band's bookkeeping costs
-// more than the words it saves.
+// Past 8 words: runs of the adaptive band under a bound that starts at half a word (or at the
+// cutoff c when lower; at |n - m| rounded up to a power of two when higher), at least doubles,
+// and stops at c or at max(n, m), which bounds every distance (so that run succeeds). On a short
+// pair a column's bookkeeping costs as much as its words, so a first run that ends early is cheap.
+// A run's cost grows with its bound well past the distance, so the next bound extrapolates the
+// run that ran empty after j of m columns: the cheapest path's cost plus its distance to the end
+// diagonal (at least |n - m| (1 - j/m)) passed k there, so the distance is about e m / j, e =
+// k - |n - m| (1 - j/m) the edits seen at a rate r = e / j. As a count of j columns' 0/1 steps,
+// e has a relative error of sqrt((1 - r) / e): the margin is three of those, at least 5/4. A
+// guess at the stop is the stop. A guess past 64-fold k may come from edits crowded at the start,
+// so 32-fold k tries first (a run that, if the guess holds, ends by half way); a nearer guess
+// is taken, as such a trial would end too late to pay. With a cutoff the result is
+// min(distance, c+1). Up to 8 words the band's bookkeeping costs more than the words it saves.
 template <class Pattern, class Token>
 std::uint64_t levenshtein_blocks(const Pattern& pm, std::size_t n, std::span<const Token> target,
                                  std::int64_t cutoff) {
@@ -96,7 +102,7 @@ std::uint64_t levenshtein_blocks(const Pattern& pm, std::size_t n, std::span<con
     if (n <= 8 * 64)
         return levenshtein_multiword(pm, n, target, cutoff);
     std::vector<std::uint64_t> state(2 * word_count(n));
-    std::uint64_t k = 64;
+    std::uint64_t k = 32;
     while (k < diff)
         k *= 2;
     for (;;) {
@@ -109,10 +115,18 @@ std::uint64_t levenshtein_blocks(const Pattern& pm, std::size_t n, std::span<con
         std::uint64_t next = 2 * k;
         if (run.columns < m) {
             const double x = static_cast<double>(run.columns) / static_cast<double>(m);
-            const double guess =
-                1.25 * (static_cast<double>(k) - static_cast<double>(diff) * (1.0 - x)) / x;
-            if (guess > static_cast<double>(next))
-                next = static_cast<std::uint64_t>(std::min(guess, 32.0 * static_cast<double>(k)));
+            const double seen = static_cast<double>(k) - static_cast<double>(diff) * (1.0 - x);
+            const double rate = seen / static_cast<double>(run.columns);
+            const double margin = std::max(
+                1.25, 1.0 + 3.0 * std::sqrt(std::max(1.0 - rate, 0.0) / std::max(seen, 1.0)));
+            const double guess = margin * seen / x;
+            const double far = static_cast<double>(k) * 32.0;
+            if (guess >= static_cast<double>(limit))
+                next = limit;
+            else if (guess > 2.0 * far)
+                next = static_cast<std::uint64_t>(far);
+            else if (guess > static_cast<double>(next))
+                next = static_cast<std::uint64_t>(guess);
         } else {
             next = std::min(next, run.value);
         }
