@@ -39,6 +39,12 @@
 
 namespace quendal_seqs::backend_generic::detail {
 
+// M of the bounds: the best substitution score.
+template <class Cell>
+std::int64_t best_substitution(const AlignmentScores<Cell>& sc) {
+    return std::max<std::int64_t>(sc.match, sc.mismatch);
+}
+
 // The band of the optimal global paths of n x m with score d; none when M - 2g <= 0, where gaps
 // cost nothing against substitutions and no band follows.
 inline std::optional<DiagonalBand> global_linear_band(std::uint64_t n, std::uint64_t m,
@@ -200,16 +206,20 @@ void linear_band_last_row_lanes(std::span<const std::uint8_t> a, std::span<const
 }
 #endif
 
+// The largest score magnitude (at least 1), of which the lanes' bound is a multiple.
+template <class Cell>
+std::int64_t largest_score_magnitude(const AlignmentScores<Cell>& sc) {
+    return std::max({std::abs(std::int64_t{sc.match}), std::abs(std::int64_t{sc.mismatch}),
+                     std::abs(std::int64_t{sc.gap_open}), std::int64_t{1}});
+}
+
 // Whether linear_band_last_row takes the lanes for an n x m window: the largest value (see
 // linear_band_last_row_lanes) leaves room for `outside` in 32-bit lanes.
 template <class Cell>
 bool linear_band_in_lanes(const AlignmentScores<Cell>& sc, std::uint64_t n, std::uint64_t m) {
 #if defined(__SSE2__)
-    const std::int64_t largest =
-        std::max({std::abs(std::int64_t{sc.match}), std::abs(std::int64_t{sc.mismatch}),
-                  std::abs(std::int64_t{sc.gap_open}), std::int64_t{1}});
-    return std::max(n, m) <=
-           static_cast<std::uint64_t>((std::int64_t{INT32_MAX} - 1) / 3 / largest);
+    return std::max(n, m) <= static_cast<std::uint64_t>((std::int64_t{INT32_MAX} - 1) / 3 /
+                                                        largest_score_magnitude(sc));
 #else
     return false;
 #endif
@@ -223,11 +233,8 @@ void linear_band_last_row(std::span<const std::uint8_t> a, std::span<const std::
                           std::vector<Cell>& row) {
 #if defined(__SSE2__)
     if (linear_band_in_lanes(sc, a.size(), b.size())) {
-        const std::int64_t largest =
-            std::max({std::abs(std::int64_t{sc.match}), std::abs(std::int64_t{sc.mismatch}),
-                      std::abs(std::int64_t{sc.gap_open}), std::int64_t{1}});
-        const std::int64_t bound =
-                               static_cast<std::int64_t>(std::max(a.size(), b.size())) * largest,
+        const std::int64_t bound = static_cast<std::int64_t>(std::max(a.size(), b.size())) *
+                                   largest_score_magnitude(sc),
                            best = std::max({std::int64_t{sc.match}, std::int64_t{sc.mismatch},
                                             std::int64_t{0}});
         if (bound + best < 32768)

@@ -1,9 +1,8 @@
-// The banded affine traceback, accepted only when it reaches the optimal score, and the drivers
-// that fall back to the full traceback when it is declined.
+// The banded affine traceback, accepted only when it reaches the optimal score.
 #pragma once
 
-#include "profile_traceback/checkpoint.hpp"
-#include "profile_traceback/profile.hpp"
+#include "alignment/strip_fill.hpp"
+#include "profile_traceback/driver.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -171,40 +170,6 @@ std::optional<ProfileCigarResult> affine_banded_cigar(Codes query, Codes target,
     }
 #endif
     return affine_banded_cigar_rows<Local>(query, target, sc, expected);
-}
-
-// Past this many cells a declined band falls to the checkpointed traceback, which gives the full
-// traceback's result in O(n sqrt(n)) memory for one more pass over the rows: a full matrix of
-// 2^24 direction bytes already costs more in page faults than that pass.
-inline constexpr std::uint64_t full_traceback_cells = std::uint64_t{1} << 24;
-
-// Score pass unless the optimal score is known, then the band, then the full or checkpointed
-// traceback.
-template <bool Local, class Cell>
-ProfileCigarResult affine_profile_cigar(Codes query, Codes target, const AlignmentScores<Cell>& sc,
-                                        std::int64_t expected, bool known,
-                                        std::uint64_t full_cells = full_traceback_cells) {
-    if (!known)
-        expected = affine_profile_score<Local>(query, target, sc);
-    if (auto banded = affine_banded_cigar<Local>(query, target, sc, expected))
-        return std::move(*banded);
-    // The product cannot overflow: each side's bytes are in memory.
-    if ((query.size() + 1) * (target.size() + 1) > full_cells)
-        return checkpointed_result<Local>(query, target, sc);
-    return affine_full_cigar<Local>(query, target, sc);
-}
-
-template <class Cell>
-inline std::optional<ProfileCigarResult>
-smith_waterman_affine_banded_cigar(Codes q, Codes t, const AlignmentScores<Cell>& sc,
-                                   std::int64_t expected) {
-    return affine_banded_cigar<true>(q, t, sc, expected);
-}
-template <class Cell>
-inline std::optional<ProfileCigarResult>
-needleman_wunsch_affine_banded_cigar(Codes q, Codes t, const AlignmentScores<Cell>& sc,
-                                     std::int64_t expected) {
-    return affine_banded_cigar<false>(q, t, sc, expected);
 }
 
 } // namespace quendal_seqs::profile_traceback

@@ -5,7 +5,9 @@
 // K (m + 1) bytes.
 #pragma once
 
-#include "profile_traceback/profile.hpp"
+#include "alignment/path_fill.hpp"
+#include "alignment/strip_fill.hpp"
+#include "profile_traceback/driver.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -244,23 +246,6 @@ ProfileCigarResult checkpointed_result(Codes query, Codes target, const Alignmen
             return checkpointed_cigar_strips<Local, Affine>(query, target, sc, K);
 #endif
     return checkpointed_cigar_rows<Local, Affine>(query, target, sc, K);
-}
-
-template <bool Local, class Cell>
-std::string affine_checkpointed_cigar(Codes query, Codes target, const AlignmentScores<Cell>& sc,
-                                      std::uint64_t interval = 0) {
-    return checkpointed_result<Local>(query, target, sc, interval).cigar;
-}
-
-template <class Cell>
-inline std::string smith_waterman_affine_checkpointed_cigar(Codes q, Codes t,
-                                                            const AlignmentScores<Cell>& sc) {
-    return affine_checkpointed_cigar<true>(q, t, sc);
-}
-template <class Cell>
-inline std::string needleman_wunsch_affine_checkpointed_cigar(Codes q, Codes t,
-                                                              const AlignmentScores<Cell>& sc) {
-    return affine_checkpointed_cigar<false>(q, t, sc);
 }
 
 } // namespace quendal_seqs::profile_traceback

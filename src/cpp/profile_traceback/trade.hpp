@@ -5,6 +5,7 @@
 #pragma once
 
 #include "profile_traceback/hirschberg.hpp"
+#include "profile_traceback/linear_cigar.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -71,13 +72,14 @@ std::optional<std::string> smith_waterman_trade_cigar(Codes query, Codes target,
     const std::uint64_t n = query.size(), m = target.size();
     if (n == 0 || m == 0)
         return std::string();
-    const ScoredCell<Cell> end = smith_waterman_linear_best_end(query, target, sc);
+    const backend_generic::ScoreEnd end =
+        backend_generic::score<true, false, true>(query, target, sc);
     if (end.score <= 0)
         return std::string();
     const SequenceWindow before_query{query.data(), 0, end.row, true};
     const SequenceWindow before_target{target.data(), 0, end.column, true};
-    const LocalStartSpan span =
-        smith_waterman_linear_find_start(before_query, before_target, end.score, sc);
+    const LocalStartSpan span = smith_waterman_linear_find_start(before_query, before_target,
+                                                                 static_cast<Cell>(end.score), sc);
     if (!span.found)
         return std::nullopt;
     const SequenceWindow Q{query.data(), end.row - span.query_span, end.row, false};

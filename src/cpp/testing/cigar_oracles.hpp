@@ -19,7 +19,7 @@ struct FullMatrixBytes {
     std::unique_ptr<std::uint8_t[]> bytes;
 
     FullMatrixBytes(std::uint64_t n, std::uint64_t m, std::uint64_t)
-        : width(m + 1), bytes(profile_traceback::direction_matrix(n, m)) {}
+        : width(m + 1), bytes(std::make_unique_for_overwrite<std::uint8_t[]>((n + 1) * (m + 1))) {}
     std::uint64_t at(std::uint64_t i, std::uint64_t j) const { return i * width + j; }
 };
 

@@ -1,10 +1,9 @@
 // The CIGAR engines at an explicit cell width, on lists of symbol codes.
-#include "alignment/cell_width.hpp"
+#include "alignment/scores.hpp"
 #include "module/casts.hpp"
-#include "profile_traceback/banded.hpp"
-#include "profile_traceback/checkpoint.hpp"
+#include "profile_traceback/affine_cigar.hpp"
 #include "profile_traceback/digest.hpp"
-#include "profile_traceback/hirschberg.hpp"
+#include "profile_traceback/linear_cigar.hpp"
 #include "profile_traceback/trade.hpp"
 #include "testing/cigar_oracles.hpp"
 #include "testing/testing.hpp"
@@ -53,14 +52,14 @@ nb::object affine_engine(const std::string& engine, bool local, nb::handle query
         using Cell = typename decltype(type)::type;
         const auto sc = affine_cells<Cell>(match, mismatch, open, extend);
         if (engine == "score")
-            return nb::int_(local ? smith_waterman_affine_profile_score(q, t, sc)
-                                  : needleman_wunsch_affine_profile_score(q, t, sc));
+            return nb::int_(local ? backend_generic::score<true, true>(q, t, sc).score
+                                  : backend_generic::score<false, true>(q, t, sc).score);
         if (engine == "full")
-            return result_tuple(local ? smith_waterman_affine_full_cigar(q, t, sc)
-                                      : needleman_wunsch_affine_full_cigar(q, t, sc));
+            return result_tuple(local ? affine_full_cigar<true>(q, t, sc)
+                                      : affine_full_cigar<false>(q, t, sc));
         if (engine == "banded") {
-            const auto r = local ? smith_waterman_affine_banded_cigar(q, t, sc, expected)
-                                 : needleman_wunsch_affine_banded_cigar(q, t, sc, expected);
+            const auto r = local ? affine_banded_cigar<true>(q, t, sc, expected)
+                                 : affine_banded_cigar<false>(q, t, sc, expected);
             return r ? nb::object(result_tuple(*r)) : nb::none();
         }
         if (engine == "banded_rows") {
@@ -86,13 +85,9 @@ nb::object affine_engine(const std::string& engine, bool local, nb::handle query
             return nb::str(local ? checkpointed_cigar_rows<true>(q, t, sc, K).cigar.c_str()
                                  : checkpointed_cigar_rows<false>(q, t, sc, K).cigar.c_str());
         }
-        // The default interval goes through the named entry points.
-        if (engine == "checkpointed" && interval == 0)
-            return nb::str(local ? smith_waterman_affine_checkpointed_cigar(q, t, sc).c_str()
-                                 : needleman_wunsch_affine_checkpointed_cigar(q, t, sc).c_str());
         if (engine == "checkpointed")
-            return nb::str(local ? affine_checkpointed_cigar<true>(q, t, sc, interval).c_str()
-                                 : affine_checkpointed_cigar<false>(q, t, sc, interval).c_str());
+            return nb::str(local ? checkpointed_result<true>(q, t, sc, interval).cigar.c_str()
+                                 : checkpointed_result<false>(q, t, sc, interval).cigar.c_str());
         raise_value_error("unknown affine engine");
     });
 }
