@@ -354,3 +354,54 @@ def test_iterator_with_a_hostile_progress_object(progress):
         assert list(it) == [(1.0, "a", "b"), (2.0, "a", "b")]  # the failed update consumed its item
     del it  # close fails or is missing: ignored, and nothing is left pending
     gc.collect()
+
+
+class IterRaisingStr(str):
+    def __iter__(self):
+        raise Hostile("str __iter__")
+
+
+class IterRaisingBytes(bytes):
+    def __iter__(self):
+        raise Hostile("bytes __iter__")
+
+
+class GetitemRaising:
+    """An old-style sequence: iterated through __getitem__, which raises."""
+
+    def __getitem__(self, i):
+        raise Hostile("__getitem__")
+
+
+READ_ONCE_VALUES = dict(
+    {label: FACTORIES[label] for label in PAIR_VALUES + ["True", "'abc'", "b'ab'", "[1, 2.0, True]"]},
+    **{"IterRaisingStr": lambda: IterRaisingStr("E2"), "IterRaisingBytes": lambda: IterRaisingBytes(b"E2"),
+       "GetitemRaising": GetitemRaising},
+)
+
+
+def first_error(call):
+    try:
+        call()
+    except Exception as e:  # noqa: BLE001 - the type is what is compared
+        return type(e)
+    return None
+
+
+# The functions that read each side once for more than one preparation, and the pair function
+# whose preparation they must match error for error.
+@pytest.mark.parametrize(
+    ("read_once", "pair"),
+    [("smith_waterman_trade_cigar", "smith_waterman_cigar"),
+     ("_prepare_smith_waterman_affine_cigar", "smith_waterman_cigar"),
+     ("_prepare_needleman_wunsch_affine_cigar", "needleman_wunsch_cigar")],
+)
+def test_read_once_functions_raise_as_their_pair_function(read_once, pair):
+    differ = []
+    for a, make_a in READ_ONCE_VALUES.items():
+        for b, make_b in READ_ONCE_VALUES.items():
+            got = first_error(lambda: getattr(m, read_once)(make_a(), make_b()))
+            want = first_error(lambda: getattr(m, pair)(make_a(), make_b()))
+            if got is not want:
+                differ.append(f"({a}, {b}): {got} != {want}")
+    assert not differ, differ[:10]

@@ -6,17 +6,28 @@ namespace nb = nanobind;
 
 namespace quendal_seqs::backend_generic {
 
-TargetSnapshot::TargetSnapshot(nb::handle targets) {
-    sequence_ = nb::steal(PySequence_Fast(targets.ptr(), targets_message));
-    if (!sequence_.is_valid())
-        raise_pending_error();
-    // PySequence_Fast hands back an exact list unchanged; copy it so that code run while
-    // scoring cannot shrink the array we index.
-    if (sequence_.ptr() == targets.ptr() && PyList_Check(sequence_.ptr())) {
-        sequence_ = nb::steal(PyList_AsTuple(sequence_.ptr()));
-        if (!sequence_.is_valid())
-            raise_pending_error();
+nb::object fast_sequence(nb::handle object, const char* message) {
+    PyObject* o = object.ptr();
+    if (PyList_CheckExact(o) || PyTuple_CheckExact(o))
+        return nb::borrow(object);
+    // Written out rather than called, to check the iterator: CPython 3.11 hands out an iterator
+    // of a released memoryview with its ValueError still pending, and the list built from that
+    // iterator reads as empty or fails, by the state of the type cache.
+    PyObject* iterator = PyObject_GetIter(o);
+    if (!iterator && PyErr_ExceptionMatches(PyExc_TypeError)) {
+        PyErr_Clear();
+        raise_type_error(message);
     }
+    const nb::object it = checked_result(iterator);
+    return checked_result(PySequence_List(it.ptr()));
+}
+
+TargetSnapshot::TargetSnapshot(nb::handle targets) {
+    sequence_ = fast_sequence(targets, targets_message);
+    // An exact list comes back unchanged; copy it so that code run while scoring cannot shrink
+    // the array we index.
+    if (sequence_.ptr() == targets.ptr() && PyList_Check(sequence_.ptr()))
+        sequence_ = checked_result(PyList_AsTuple(sequence_.ptr()));
     items_ = PySequence_Fast_ITEMS(sequence_.ptr());
     size_ = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(sequence_.ptr()));
 }
@@ -24,10 +35,7 @@ TargetSnapshot::TargetSnapshot(nb::handle targets) {
 nb::object read_once(nb::handle side) {
     if (!PyIter_Check(side.ptr()))
         return nb::borrow(side);
-    nb::object read = nb::steal(PySequence_Tuple(side.ptr()));
-    if (!read.is_valid())
-        raise_pending_error();
-    return read;
+    return checked_result(PySequence_Tuple(side.ptr()));
 }
 
 nb::handle QueryReading::get() {

@@ -29,6 +29,10 @@ class TargetSnapshot {
     std::size_t size_ = 0;
 };
 
+// PySequence_Fast: an exact list or tuple as it is, anything else iterated into a new list; an
+// object that cannot be iterated raises TypeError(message), and any other error passes through.
+nanobind::object fast_sequence(nanobind::handle object, const char* message);
+
 // A side that can be read only once (an iterator) read into a tuple; any other object as it is.
 nanobind::object read_once(nanobind::handle side);
 

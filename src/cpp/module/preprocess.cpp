@@ -85,20 +85,16 @@ std::string side_message(const char* name) {
 
 } // namespace
 
-nb::object read_side_once(nb::handle side, const char* name) {
-    PyObject* o = side.ptr();
-    if (PyIter_Check(o))
-        return read_once(side);
-    if (!is_bytes(o) && !is_str(o)) {
-        // The fast-sequence protocol asks for an iterator first and reports a TypeError so.
-        if (!nb::steal(PyObject_GetIter(o)).is_valid()) {
-            if (!PyErr_ExceptionMatches(PyExc_TypeError))
-                raise_pending_error();
-            PyErr_Clear();
-            raise_type_error(side_message(name).c_str());
-        }
-    }
-    return nb::borrow(side);
+ReadPair read_pair_once(nb::handle query, nb::handle target) {
+    PyObject* q = query.ptr();
+    PyObject* t = target.ptr();
+    // In the order the pair preparations read: a bytes/str clash first, then the query's items,
+    // then the target's. A pair of bytes or of str is read in place, which nothing can change.
+    check_not_bytes_against_str(q, t);
+    if ((is_bytes(q) && is_bytes(t)) || (is_str(q) && is_str(t)))
+        return {nb::borrow(query), nb::borrow(target)};
+    nb::object query_items = fast_sequence(query, side_message("query").c_str());
+    return {std::move(query_items), fast_sequence(target, side_message("target").c_str())};
 }
 
 std::vector<std::uint8_t> byte_copy(PyObject* bytes) {
@@ -107,10 +103,7 @@ std::vector<std::uint8_t> byte_copy(PyObject* bytes) {
 }
 
 std::vector<nb::object> sequence_items(nb::handle object, const char* name) {
-    const std::string message = side_message(name);
-    nb::object fast = nb::steal(PySequence_Fast(object.ptr(), message.c_str()));
-    if (!fast.is_valid())
-        raise_pending_error();
+    const nb::object fast = fast_sequence(object, side_message(name).c_str());
     const Py_ssize_t size = PySequence_Fast_GET_SIZE(fast.ptr());
     PyObject** items = PySequence_Fast_ITEMS(fast.ptr());
     std::vector<nb::object> out;

@@ -85,10 +85,13 @@ struct TokenDict {
 // A bytes object's bytes.
 std::vector<std::uint8_t> byte_copy(PyObject* bytes);
 std::vector<nanobind::object> sequence_items(nanobind::handle object, const char* name);
-// A side that more than one preparation reads: an iterator read once into a tuple, any other
-// side as it is, once it has passed the check its preparation makes first ("<name> must be ...").
-// Called for the query, then the target, it refuses a bad query before the target is read.
-nanobind::object read_side_once(nanobind::handle side, const char* name);
+// A pair that more than one preparation reads, read once: each side that a preparation would
+// iterate becomes a list or tuple of its items, with the errors, in the order, that the pair
+// preparations raise; a pair of bytes or of str stays as it is.
+struct ReadPair {
+    nanobind::object query, target;
+};
+ReadPair read_pair_once(nanobind::handle query, nanobind::handle target);
 // Numbers the items in first-seen order from `first` on; the item that would be distinct item
 // number `limit` + 1 calls `raise_full` instead. The dictionary's values are read back checked:
 // only code that gets at it (an item's __eq__, say) can plant anything else, which raises

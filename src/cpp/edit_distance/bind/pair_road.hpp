@@ -33,7 +33,7 @@ auto on_pair_road(nanobind::handle query, nanobind::handle target, const char* m
 // len(object); an object without a length raises the interpreter's error.
 inline std::uint64_t python_length(nanobind::handle object) {
     const Py_ssize_t size = PyObject_Size(object.ptr());
-    if (size < 0)
+    if (size < 0 || PyErr_Occurred())
         raise_pending_error();
     return static_cast<std::uint64_t>(size);
 }

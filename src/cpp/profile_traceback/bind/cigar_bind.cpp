@@ -141,8 +141,7 @@ std::string smith_waterman_trade_cigar_core(nb::handle query_side, nb::handle ta
                                             const AlignmentScores<std::int64_t>& s,
                                             std::uint32_t width) {
     // The fallback reads the pair again.
-    const nb::object query = read_side_once(query_side, "query"),
-                     target = read_side_once(target_side, "target");
+    const auto [query, target] = read_pair_once(query_side, target_side);
     if (s.linear() && s.gap_open <= 0) {
         std::optional<std::string> text;
         {
@@ -202,8 +201,7 @@ PreparedAffineCigar prepare_affine_cigar(nb::handle query_side, nb::handle targe
     const AlignmentArgs a = alignment_args(match, mismatch, gap, gap_open, gap_extend, width);
     const AlignmentScores<std::int64_t>& s = a.scores;
     // Both preparations read the pair.
-    const nb::object query = read_side_once(query_side, "query"),
-                     target = read_side_once(target_side, "target");
+    const auto [query, target] = read_pair_once(query_side, target_side);
     std::int64_t score;
     {
         const PreparedPair pair = preprocess(query, target, s, a.width);
