@@ -75,16 +75,17 @@ ScoreEnd score(std::span<const Token> query, std::span<const Token> target,
                 return {*score, Local ? 0 : n, Local ? 0 : m};
     }
     if constexpr (detail::strips_take<Cell> && sizeof(Token) <= sizeof(Cell)) {
-        using Fill = detail::StripFill<Local, Affine, Cell>;
-        Fill fill(m, [&](std::uint64_t k) { return target[k - 1]; }, c, detail::AllColumns{});
-        const ScoredCell<Cell> end = detail::fill_all_columns<false, Local, end_wanted>(
-            fill, query, [](std::uint64_t) { return nullptr; }, [](std::uint64_t) { return true; });
-        if constexpr (end_wanted)
+        if constexpr (end_wanted) {
+            detail::StripFill<Local, Affine, Cell> fill(
+                m, [&](std::uint64_t k) { return target[k - 1]; }, c, detail::AllColumns{});
+            const ScoredCell<Cell> end = detail::fill_all_columns<false, true>(
+                fill, query, [](std::uint64_t) { return nullptr; },
+                [](std::uint64_t) { return true; });
             return {end.score, end.row, end.column};
-        else if constexpr (Local)
-            return {Fill::V::largest(fill.best), 0, 0}; // best starts at 0
-        else
-            return {Fill::V::from_lane(fill.H[m]), n, m};
+        } else {
+            const std::int64_t best = detail::strip_score<Local, Affine>(query, target, c);
+            return {best, Local ? 0 : n, Local ? 0 : m};
+        }
     }
 #endif
     const ScoredCell<Cell> end = detail::score_rows<Local, Affine>(query, target, c, end_wanted);

@@ -2,6 +2,7 @@
 // and the full or the checkpointed traceback where the band is declined.
 #pragma once
 
+#include "alignment/score.hpp"
 #include "profile_traceback/banded.hpp"
 #include "profile_traceback/checkpoint.hpp"
 #include "profile_traceback/full.hpp"
@@ -28,7 +29,7 @@ ProfileCigarResult affine_profile_cigar(Codes query, Codes target, const Alignme
     // The product cannot overflow: each side's bytes are in memory.
     if ((query.size() + 1) * (target.size() + 1) > full_cells)
         return checkpointed_result<Local>(query, target, sc);
-    return affine_full_cigar<Local>(query, target, sc);
+    return full_cigar<Local, true>(query, target, sc);
 }
 
 } // namespace quendal_seqs::profile_traceback

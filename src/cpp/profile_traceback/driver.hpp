@@ -7,6 +7,7 @@
 #include "alignment/directions.hpp"
 #include "alignment/gap_model.hpp"
 #include "alignment/row_fill.hpp"
+#include "alignment/scores.hpp"
 #include "alignment/walk.hpp"
 #include "profile_traceback/runs.hpp"
 
@@ -20,21 +21,9 @@ using Codes = std::span<const std::uint8_t>;
 
 using backend_generic::AlignmentScores;
 using backend_generic::border;
-using backend_generic::extend;
 using backend_generic::minus_infinity;
-using backend_generic::ScoredCell;
 using backend_generic::detail::DiagonalBand;
-using backend_generic::detail::dir_code_mask;
-using backend_generic::detail::dir_diagonal;
-using backend_generic::detail::dir_horizontal;
-using backend_generic::detail::dir_horz_extend;
 using backend_generic::detail::dir_stop;
-using backend_generic::detail::dir_vert_extend;
-using backend_generic::detail::dir_vertical;
-using backend_generic::detail::fill_rows;
-using backend_generic::detail::NoBytes;
-using backend_generic::detail::RowState;
-using backend_generic::detail::start_rows;
 
 struct ProfileCigarResult {
     std::string cigar;

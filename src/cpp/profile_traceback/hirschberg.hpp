@@ -6,7 +6,6 @@
 
 #include "alignment/linear_band.hpp"
 #include "alignment/path_fill.hpp"
-#include "alignment/strip_fill.hpp"
 #include "alignment/walk.hpp"
 #include "profile_traceback/driver.hpp"
 
@@ -52,56 +51,12 @@ inline auto same_codes(SequenceWindow A, SequenceWindow B) {
     return [A, B](std::uint64_t i, std::uint64_t j) { return A[i] == B[j]; };
 }
 
-// The global rows first+1..last of a against b over prev = H(first, 0..|b|), by the row fill.
-template <class Cell>
-void needleman_wunsch_linear_rows(Codes a, Codes b, const AlignmentScores<Cell>& sc,
-                                  std::uint64_t first, std::uint64_t last,
-                                  std::vector<Cell>& prev) {
-    RowState<false, Cell> rows(b.size());
-    rows.h.swap(prev);
-    NoBytes none;
-    ScoredCell<Cell> unused;
-    fill_rows<false, false, false>(a, b, sc, DiagonalBand::all(a.size(), b.size()), first, last,
-                                   rows, none, unused);
-    prev.swap(rows.h);
-}
-
 // The last row of the global scores of A (rows) against B (columns), into `out`.
 template <class Cell>
 void needleman_wunsch_linear_last_row(SequenceWindow A, SequenceWindow B,
                                       const AlignmentScores<Cell>& sc, std::vector<Cell>& out) {
-#if defined(__SSE2__)
-    // 32-bit cells take the anti-diagonal lanes below: 2.0x faster than the strips' four lanes on
-    // 20,000-base DNA, where no chain runs between the lanes.
-    if constexpr (backend_generic::detail::strips_take<Cell> && sizeof(Cell) <= 2) {
-        namespace detail = backend_generic::detail;
-        using Fill = detail::StripFill<false, false, Cell>;
-        const std::vector<std::uint8_t> a = A.codes();
-        const std::uint64_t m = B.size();
-        Fill fill(m, [&](std::uint64_t k) { return B[k]; }, sc, detail::AllColumns{});
-        detail::fill_all_columns<false, false>(
-            fill, std::span<const std::uint8_t>(a), [](std::uint64_t) { return nullptr; },
-            [](std::uint64_t) { return true; });
-        out.resize(m + 1);
-        for (std::uint64_t k = 0; k <= m; ++k)
-            out[k] = Fill::V::from_lane(fill.H[k]);
-        return;
-    }
-    // Wider cells go through the anti-diagonal lanes, the whole matrix as the band, where the
-    // values fit them.
-    if (A.size() != 0 && backend_generic::detail::linear_band_in_lanes(sc, A.size(), B.size())) {
-        const std::vector<std::uint8_t> a = A.codes(), b = B.codes();
-        backend_generic::detail::linear_band_last_row(
-            Codes(a), Codes(b), sc,
-            {-static_cast<std::int64_t>(A.size()), static_cast<std::int64_t>(B.size())}, out);
-        return;
-    }
-#endif
-    out.resize(B.size() + 1);
-    for (std::uint64_t k = 0; k <= B.size(); ++k)
-        out[k] = border<false>(k, sc);
     const std::vector<std::uint8_t> a = A.codes(), b = B.codes();
-    needleman_wunsch_linear_rows(Codes(a), Codes(b), sc, 0, a.size(), out);
+    backend_generic::detail::linear_last_row(Codes(a), Codes(b), sc, out);
 }
 
 // A full-matrix global alignment of two non-empty windows, first step first.
@@ -109,29 +64,15 @@ template <class Cell>
 std::string linear_window_traceback(SequenceWindow A, SequenceWindow B,
                                     const AlignmentScores<Cell>& sc) {
     const std::vector<std::uint8_t> a = A.codes(), b = B.codes();
-    const auto matrix =
-        backend_generic::detail::path_fill_rows<false, false>(Codes(a), Codes(b), sc);
+    const auto matrix = backend_generic::detail::path_fill<false, false>(Codes(a), Codes(b), sc);
     std::string ops;
     ops.reserve(a.size() + b.size());
     std::uint64_t i = a.size(), j = b.size();
     walk_directions<false>(
-        i, j,
-        [&](std::uint64_t r, std::uint64_t c) {
-            return static_cast<std::uint8_t>(matrix(r, c) & dir_code_mask);
-        },
-        [&](std::uint64_t r, std::uint64_t c) { return a[r - 1] == b[c - 1]; },
+        i, j, matrix, [&](std::uint64_t r, std::uint64_t c) { return a[r - 1] == b[c - 1]; },
         [&](char op) { ops.push_back(op); });
     std::reverse(ops.begin(), ops.end());
     return ops;
-}
-
-// The band's fill is scalar, yet its rows stay in cache where the full matrix's bytes do not:
-// measured on DNA pairs of 5,000 (16-bit cells), the band of half a row's width already beats the
-// full-matrix strips. A share of 0 takes every band.
-inline constexpr std::uint64_t band_cell_share = 2;
-
-inline bool band_pays(DiagonalBand band, std::uint64_t m, std::uint64_t share) {
-    return share == 0 || band.width() * share <= m;
 }
 
 // Appends the operations of an optimal global alignment of A against B (forward windows). Given
@@ -142,7 +83,7 @@ inline bool band_pays(DiagonalBand band, std::uint64_t m, std::uint64_t share) {
 template <class Cell>
 void hirschberg_linear_ops(SequenceWindow A, SequenceWindow B, const AlignmentScores<Cell>& sc,
                            std::string& ops, std::optional<std::int64_t> d = std::nullopt,
-                           std::uint64_t share = band_cell_share) {
+                           std::uint64_t share = backend_generic::detail::band_cell_share) {
     if (A.size() == 0) {
         ops.append(B.size(), 'I');
         return;
@@ -155,13 +96,11 @@ void hirschberg_linear_ops(SequenceWindow A, SequenceWindow B, const AlignmentSc
         ops += linear_window_traceback(A, B, sc);
         return;
     }
-    // The lanes' band pays whenever it is narrower than a row; the scalar band at its share.
-    const bool lanes = backend_generic::detail::linear_band_in_lanes(sc, A.size(), B.size());
     std::optional<DiagonalBand> band;
     if (d) {
         band = backend_generic::detail::global_linear_band(
             A.size(), B.size(), backend_generic::detail::best_substitution(sc), sc.gap_open, *d);
-        if (band && !band_pays(*band, B.size(), share == 0 || !lanes ? share : 1))
+        if (band && !backend_generic::detail::split_band_pays(*band, sc, A.size(), B.size(), share))
             band.reset();
     }
     const std::uint64_t h = A.size() / 2, m = B.size();

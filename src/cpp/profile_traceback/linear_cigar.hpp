@@ -6,12 +6,12 @@
 // gives the text of the route it stands for.
 #pragma once
 
+#include "alignment/fill.hpp"
 #include "alignment/linear_band.hpp"
-#include "alignment/path_fill.hpp"
 #include "alignment/score.hpp"
-#include "alignment/strip_fill.hpp"
 #include "edit_distance/levenshtein.hpp"
 #include "profile_traceback/checkpoint.hpp"
+#include "profile_traceback/full.hpp"
 #include "profile_traceback/hirschberg.hpp"
 
 #include <cassert>
@@ -24,45 +24,13 @@ namespace quendal_seqs::profile_traceback {
 // Beyond this many cells the global kernel works in linear space, and the local one bands.
 inline constexpr std::uint64_t linear_full_matrix_cells = std::uint64_t{1} << 24;
 
-// The full matrix of the path functions (path_fill.hpp: strips for 8- to 32-bit cells, rows
-// otherwise) and the one linear walk.
-template <bool Local, class Cell>
-std::string linear_profile_cigar_full(Codes query, Codes target, const AlignmentScores<Cell>& sc) {
-    RunList runs = make_op_run_list();
-    const auto push = [&](char op) { push_op_run(runs, op); };
-    const auto same = same_codes(whole(query), whole(target));
-    std::uint64_t i = query.size(), j = target.size();
-    if (i == 0 || j == 0) {
-        // Only borders: a global walk turns them into gaps, a local one has nothing to walk.
-        walk_directions<Local>(
-            i, j, [](std::uint64_t, std::uint64_t) { return dir_stop; }, same, push);
-        return cigar_from_runs(runs);
-    }
-    backend_generic::detail::with_path_fill<Local, false>(
-        query, target, sc, [&](const auto& matrix) {
-            i = matrix.end_i;
-            j = matrix.end_j;
-            walk_directions<Local>(
-                i, j,
-                [&](std::uint64_t r, std::uint64_t c) {
-                    return static_cast<std::uint8_t>(matrix(r, c) & dir_code_mask);
-                },
-                same, push);
-            return 0;
-        });
-    return cigar_from_runs(runs);
-}
-
 // The codes of a band fill and the walk from the end cell over them.
 template <bool Local, class Cell>
 std::string linear_band_walk(Codes query, Codes target, const AlignmentScores<Cell>& sc,
                              DiagonalBand band, std::uint64_t end_i, std::uint64_t end_j) {
     backend_generic::detail::BandCodes codes(band, end_i);
-    RowState<false, Cell> rows(end_j);
-    start_rows<Local>(rows, band, sc);
-    ScoredCell<Cell> unused;
-    fill_rows<Local, false, backend_generic::detail::two_passes_pay<Cell>>(
-        query.first(end_i), target.first(end_j), sc, band, 0, end_i, rows, codes, unused);
+    backend_generic::detail::fill<Local, false>(query.first(end_i), target.first(end_j), sc, band,
+                                                codes, backend_generic::detail::NoEnd{});
     RunList runs = make_op_run_list();
     walk_directions<Local>(
         end_i, end_j,
@@ -89,7 +57,7 @@ std::optional<std::string> smith_waterman_linear_band_cigar(Codes query, Codes t
     const DiagonalBand band = backend_generic::detail::local_linear_band(
         end.row, end.column, backend_generic::detail::best_substitution(sc), sc.gap_open,
         end.score);
-    if (!band_pays(band, end.column, share))
+    if (!backend_generic::detail::band_pays(band, end.column, share))
         return std::nullopt;
     return linear_band_walk<true>(query, target, sc, band, end.row, end.column);
 }
@@ -101,11 +69,12 @@ template <class Cell>
 std::string smith_waterman_linear_profile_cigar(Codes query, Codes target,
                                                 const AlignmentScores<Cell>& sc) {
     if (query.size() * target.size() >= linear_full_matrix_cells) {
-        if (auto text = smith_waterman_linear_band_cigar(query, target, sc, band_cell_share))
+        if (auto text = smith_waterman_linear_band_cigar(query, target, sc,
+                                                         backend_generic::detail::band_cell_share))
             return std::move(*text);
         return checkpointed_result<true, false>(query, target, sc).cigar;
     }
-    return linear_profile_cigar_full<true>(query, target, sc);
+    return full_cigar<true, false>(query, target, sc).cigar;
 }
 
 // The optimal global score: the edit distance when a substitution costs what a gap does and a
@@ -131,7 +100,7 @@ std::optional<std::string> needleman_wunsch_linear_band_cigar(Codes query, Codes
         return std::nullopt;
     const auto band = backend_generic::detail::global_linear_band(
         n, m, 0, sc.gap_open, needleman_wunsch_linear_best(query, target, sc));
-    if (!band || !band_pays(*band, m, share))
+    if (!band || !backend_generic::detail::band_pays(*band, m, share))
         return std::nullopt;
     return linear_band_walk<false>(query, target, sc, *band, n, m);
 }
@@ -141,9 +110,10 @@ std::string needleman_wunsch_linear_profile_cigar(Codes query, Codes target,
                                                   const AlignmentScores<Cell>& sc) {
     const std::uint64_t n = query.size(), m = target.size();
     if (n * m < linear_full_matrix_cells) {
-        if (auto text = needleman_wunsch_linear_band_cigar(query, target, sc, band_cell_share))
+        if (auto text = needleman_wunsch_linear_band_cigar(
+                query, target, sc, backend_generic::detail::band_cell_share))
             return std::move(*text);
-        return linear_profile_cigar_full<false>(query, target, sc);
+        return full_cigar<false, false>(query, target, sc).cigar;
     }
     std::string ops;
     ops.reserve(n + m);

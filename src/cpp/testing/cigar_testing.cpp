@@ -41,10 +41,9 @@ nb::tuple result_tuple(const ProfileCigarResult& r) {
                           r.target_end);
 }
 
-// The affine engines: kind "score", "full", "banded", "banded_rows" (row by row, the vector
-// strips' oracle), "banded_full_matrix" (the band in a whole matrix, the band store's oracle),
-// "profile", "checkpointed" or "checkpointed_rows" (row by row, the vector strips' oracle), with
-// `interval` rows a block, 0 for the default.
+// The affine engines: kind "score", "full", "banded", "banded_rows" (row by row in 64-bit cells,
+// the vector strips' oracle), "profile", "checkpointed" or "checkpointed_rows" (row by row in
+// 64-bit cells, the vector strips' oracle), with `interval` rows a block, 0 for the default.
 nb::object affine_engine(const std::string& engine, bool local, nb::handle query, nb::handle target,
                          I64 match, I64 mismatch, I64 open, I64 extend, unsigned width,
                          I64 expected, bool known, std::uint64_t interval) {
@@ -54,22 +53,17 @@ nb::object affine_engine(const std::string& engine, bool local, nb::handle query
         if (engine == "score")
             return nb::int_(local ? backend_generic::score<true, true>(q, t, sc).score
                                   : backend_generic::score<false, true>(q, t, sc).score);
+        // 64-bit cells take the rows at every width: the strips' oracle.
+        const AlignmentScores<std::int64_t> wide{sc.match, sc.mismatch, sc.gap_open, sc.gap_extend};
         if (engine == "full")
-            return result_tuple(local ? affine_full_cigar<true>(q, t, sc)
-                                      : affine_full_cigar<false>(q, t, sc));
-        if (engine == "banded") {
-            const auto r = local ? affine_banded_cigar<true>(q, t, sc, expected)
-                                 : affine_banded_cigar<false>(q, t, sc, expected);
-            return r ? nb::object(result_tuple(*r)) : nb::none();
-        }
-        if (engine == "banded_rows") {
-            const auto r = local ? affine_banded_cigar_rows<true>(q, t, sc, expected)
-                                 : affine_banded_cigar_rows<false>(q, t, sc, expected);
-            return r ? nb::object(result_tuple(*r)) : nb::none();
-        }
-        if (engine == "banded_full_matrix") {
-            const auto r = local ? affine_banded_cigar_full_matrix<true>(q, t, sc, expected)
-                                 : affine_banded_cigar_full_matrix<false>(q, t, sc, expected);
+            return result_tuple(local ? full_cigar<true, true>(q, t, sc)
+                                      : full_cigar<false, true>(q, t, sc));
+        if (engine == "banded" || engine == "banded_rows") {
+            const bool rows = engine == "banded_rows";
+            const auto r = local ? (rows ? affine_banded_cigar<true>(q, t, wide, expected)
+                                         : affine_banded_cigar<true>(q, t, sc, expected))
+                                 : (rows ? affine_banded_cigar<false>(q, t, wide, expected)
+                                         : affine_banded_cigar<false>(q, t, sc, expected));
             return r ? nb::object(result_tuple(*r)) : nb::none();
         }
         if (engine == "profile")
@@ -82,8 +76,8 @@ nb::object affine_engine(const std::string& engine, bool local, nb::handle query
         if (engine == "checkpointed_rows") {
             const std::uint64_t K =
                 interval != 0 ? interval : checkpoint_interval(q.size(), t.size(), sizeof(Cell));
-            return nb::str(local ? checkpointed_cigar_rows<true>(q, t, sc, K).cigar.c_str()
-                                 : checkpointed_cigar_rows<false>(q, t, sc, K).cigar.c_str());
+            return nb::str(local ? checkpointed_result<true>(q, t, wide, K).cigar.c_str()
+                                 : checkpointed_result<false>(q, t, wide, K).cigar.c_str());
         }
         if (engine == "checkpointed")
             return nb::str(local ? checkpointed_result<true>(q, t, sc, interval).cigar.c_str()
@@ -131,9 +125,12 @@ nb::object linear_engine(const std::string& engine, nb::handle query, nb::handle
         if (engine == "sw_checkpointed")
             return nb::str(checkpointed_result<true, false>(q, t, sc, interval).cigar.c_str());
         if (engine == "sw_checkpointed_rows") {
+            // 64-bit cells take the rows at every width.
             const std::uint64_t K =
                 interval != 0 ? interval : checkpoint_interval(q.size(), t.size(), sizeof(Cell));
-            return nb::str(checkpointed_cigar_rows<true, false>(q, t, sc, K).cigar.c_str());
+            const AlignmentScores<std::int64_t> wide{sc.match, sc.mismatch, sc.gap_open,
+                                                     sc.gap_extend};
+            return nb::str(checkpointed_result<true, false>(q, t, wide, K).cigar.c_str());
         }
         if (engine == "trade") {
             const auto r = smith_waterman_trade_cigar(q, t, sc);

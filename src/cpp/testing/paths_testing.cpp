@@ -138,9 +138,11 @@ void def_paths_testing(nb::module_& m) {
                     constexpr bool L = decltype(local_kind)::value;
                     if (q.empty() || t.empty())
                         return L ? KernelPath{} : border_path(q.size(), t.size(), sc);
-                    return sc.linear()
-                               ? path_from_matrix<L>(q, t, path_fill_rows<L, false>(q, t, sc))
-                               : path_from_matrix<L>(q, t, path_fill_rows<L, true>(q, t, sc));
+                    // 64-bit cells take the rows at every width.
+                    const AlignmentScores<std::int64_t> wide{sc.match, sc.mismatch, sc.gap_open,
+                                                             sc.gap_extend};
+                    return sc.linear() ? path_from_matrix<L>(q, t, path_fill<L, false>(q, t, wide))
+                                       : path_from_matrix<L>(q, t, path_fill<L, true>(q, t, wide));
                 };
                 return path_tuple(local ? rows(std::true_type{}) : rows(std::false_type{}));
             });
