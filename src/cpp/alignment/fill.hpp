@@ -14,6 +14,7 @@
 #include "alignment/strip_fill.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -26,9 +27,10 @@
 namespace quendal_seqs::backend_generic::detail {
 
 // The direction bytes of rows first+1..last that both fills write and the walk reads, shaped by
-// the fill: rows go in groups of L (a strip's lanes, 1 for the rows), a group keeps its bytes by
-// step t = j + r (r its row in the group) over the steps the region gives it, L bytes a step, so
-// that a strip step stores one vector. L = 1 is row-major, each row over its region's columns.
+// the fill: rows go in groups of L (a strip's lanes, 1 for the rows; a power of 2), a group keeps
+// its bytes by step t = j + r (r its row in the group) over the steps the region gives it, L bytes
+// a step, so that a strip step stores one vector. L = 1 is row-major, each row over its region's
+// columns.
 class DirectionBytes {
   public:
     static constexpr bool keeps = true;
@@ -36,7 +38,8 @@ class DirectionBytes {
     template <class Region>
     void shape(std::uint64_t L, std::uint64_t first, std::uint64_t last, std::uint64_t m,
                const Region& region) {
-        lanes_ = L;
+        assert(L != 0 && (L & (L - 1)) == 0);
+        shift_ = static_cast<unsigned>(__builtin_ctzll(L));
         first_ = first;
         start_.clear();
         offset_.clear();
@@ -62,11 +65,12 @@ class DirectionBytes {
 
   private:
     std::uint64_t at(std::uint64_t i, std::uint64_t j) const {
-        const std::uint64_t k = i - 1 - first_, g = k / lanes_, r = k % lanes_;
-        return offset_[g] + (j + r - start_[g]) * lanes_ + r;
+        const std::uint64_t k = i - 1 - first_, g = k >> shift_, r = k & ((1u << shift_) - 1);
+        return offset_[g] + ((j + r - start_[g]) << shift_) + r;
     }
 
-    std::uint64_t lanes_ = 1, first_ = 0;
+    unsigned shift_ = 0; // L = 2^shift_: a walk's every step reads a byte
+    std::uint64_t first_ = 0;
     std::vector<std::uint64_t> start_, offset_;
     std::unique_ptr<std::uint8_t[]> bytes_;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "alignment/differences.hpp"
+#include "alignment/fill.hpp"
 #include "alignment/gap_model.hpp"
 #include "alignment/linear.hpp"
 #include "alignment/row_fill.hpp"
@@ -17,23 +18,22 @@ namespace quendal_seqs::backend_generic {
 
 namespace detail {
 
-// The rows of the row fill; `end`: a local end cell is wanted, which the linear sweep (linear.hpp)
-// does not track.
+// The rows of the row fill: the linear sweep (linear.hpp) for linear gaps.
 template <bool Local, bool Affine, class Token, class Cell>
-ScoredCell<Cell> score_rows(std::span<const Token> query, std::span<const Token> target,
-                            const AlignmentScores<Cell>& c, bool end) {
-    const std::size_t n = query.size(), m = target.size();
-    if (!Affine && !(Local && end)) {
-        const auto score = linear_score_rows<Local>(query, target, c.match, c.mismatch, c.gap_open);
-        return {static_cast<Cell>(score), n, m};
+std::int64_t score_rows(std::span<const Token> query, std::span<const Token> target,
+                        const AlignmentScores<Cell>& c) {
+    if constexpr (!Affine) {
+        return linear_score_rows<Local>(query, target, c.match, c.mismatch, c.gap_open);
+    } else {
+        const std::size_t n = query.size(), m = target.size();
+        const DiagonalBand all = DiagonalBand::all(n, m);
+        RowState<true, Cell> rows(m);
+        start_rows<Local>(rows, all, c);
+        NoBytes none;
+        ScoredCell<Cell> best;
+        fill_rows<Local, true, false>(query, target, c, all, 0, n, rows, none, best);
+        return Local ? best.score : rows.h[m];
     }
-    const DiagonalBand all = DiagonalBand::all(n, m);
-    RowState<Affine, Cell> rows(m);
-    start_rows<Local>(rows, all, c);
-    NoBytes none;
-    ScoredCell<Cell> best;
-    fill_rows<Local, Affine, false>(query, target, c, all, 0, n, rows, none, best);
-    return Local ? best : ScoredCell<Cell>{rows.h[m], n, m};
 }
 
 } // namespace detail
@@ -52,8 +52,9 @@ struct ScoreEnd {
 // difference recurrences at any length; the striped kernels take gap scores <= 0 and bounds
 // within their lanes (see StripedQuery::score); the anti-diagonal strips the cells of the lane
 // layer; the scalar rows the rest. Only the fills find a local end cell: with FindEnd a local
-// score skips the first two (a global one ends at (n, m) whatever the kernel). A cache shared by
-// the calls of one query and one set of scores builds the query's profile once.
+// score runs the fill entry (fill.hpp: strips, else rows); a global one ends at (n, m) whatever
+// the kernel. A cache shared by the calls of one query and one set of scores builds the query's
+// profile once.
 template <bool Local, bool Affine, bool FindEnd = false, class Token, class Cell>
 ScoreEnd score(std::span<const Token> query, std::span<const Token> target,
                const AlignmentScores<Cell>& c, [[maybe_unused]] QueryCache* cache = nullptr) {
@@ -62,34 +63,27 @@ ScoreEnd score(std::span<const Token> query, std::span<const Token> target,
     const AlignmentScores<std::int64_t> s{c.match, c.mismatch, c.gap_open, c.gap_extend};
     if (n == 0 || m == 0)
         return Local ? ScoreEnd{} : ScoreEnd{border<false>(n + m, s), n, m};
-    constexpr bool end_wanted = Local && FindEnd;
+    if constexpr (Local && FindEnd) {
+        detail::NoBytes none;
+        const auto end = detail::fill<true, Affine>(query, target, c, detail::AllColumns{}, none,
+                                                    detail::FindEnd{});
+        return {end.score, end.row, end.column};
+    } else {
 #if defined(__SSE2__)
-    if constexpr (!Local)
-        if (differences_fit(s))
-            if (const auto score = global_score_differences(query, target, s))
-                return {*score, n, m};
-    if constexpr (!end_wanted) {
+        if constexpr (!Local)
+            if (differences_fit(s))
+                if (const auto score = global_score_differences(query, target, s))
+                    return {*score, n, m};
         QueryCache own;
         if (const StripedQuery* profile = (cache ? *cache : own).get(query, s))
             if (const auto score = profile->score<Local>(target, sizeof(Cell) <= 2))
                 return {*score, Local ? 0 : n, Local ? 0 : m};
-    }
-    if constexpr (detail::strips_take<Cell> && sizeof(Token) <= sizeof(Cell)) {
-        if constexpr (end_wanted) {
-            detail::StripFill<Local, Affine, Cell> fill(
-                m, [&](std::uint64_t k) { return target[k - 1]; }, c, detail::AllColumns{});
-            const ScoredCell<Cell> end = detail::fill_all_columns<false, true>(
-                fill, query, [](std::uint64_t) { return nullptr; },
-                [](std::uint64_t) { return true; });
-            return {end.score, end.row, end.column};
-        } else {
-            const std::int64_t best = detail::strip_score<Local, Affine>(query, target, c);
-            return {best, Local ? 0 : n, Local ? 0 : m};
-        }
-    }
+        if constexpr (detail::strips_take<Cell> && sizeof(Token) <= sizeof(Cell))
+            return {detail::strip_score<Local, Affine>(query, target, c), Local ? 0 : n,
+                    Local ? 0 : m};
 #endif
-    const ScoredCell<Cell> end = detail::score_rows<Local, Affine>(query, target, c, end_wanted);
-    return {end.score, end.row, end.column};
+        return {detail::score_rows<Local, Affine>(query, target, c), Local ? 0 : n, Local ? 0 : m};
+    }
 }
 
 // The score functions' names: Cell defaults to the 64-bit rows, for callers that hold no width.
