@@ -41,17 +41,17 @@ class DirectionBytes {
         assert(L != 0 && (L & (L - 1)) == 0);
         shift_ = static_cast<unsigned>(__builtin_ctzll(L));
         first_ = first;
-        start_.clear();
         offset_.clear();
+        base_.clear();
         std::uint64_t total = 0;
         for (std::uint64_t i0 = first; i0 < last; i0 += L) {
             const StripSteps steps = region.steps(i0 + 1, std::min(L, last - i0), m);
-            start_.push_back(steps.first);
             offset_.push_back(total);
+            base_.push_back(total - steps.first * L); // wraps; at() adds the step back
             total += (steps.last - steps.first + 1) * L;
         }
-        bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(total); // the walk reads only
-                                                                        // written cells
+        // Not cleared: the walk reads only written cells.
+        bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(total);
     }
     // Group g's bytes: the strip fill's.
     std::uint8_t* group(std::uint64_t g) { return bytes_.get() + offset_[g]; }
@@ -66,12 +66,13 @@ class DirectionBytes {
   private:
     std::uint64_t at(std::uint64_t i, std::uint64_t j) const {
         const std::uint64_t k = i - 1 - first_, g = k >> shift_, r = k & ((1u << shift_) - 1);
-        return offset_[g] + ((j + r - start_[g]) << shift_) + r;
+        return base_[g] + ((j + r) << shift_) + r;
     }
 
     unsigned shift_ = 0; // L = 2^shift_: a walk's every step reads a byte
     std::uint64_t first_ = 0;
-    std::vector<std::uint64_t> start_, offset_;
+    // Group g from offset_[g]; the byte of its step t, lane r at base_[g] + t L + r.
+    std::vector<std::uint64_t> offset_, base_;
     std::unique_ptr<std::uint8_t[]> bytes_;
 };
 
