@@ -13,6 +13,7 @@
 #include "profile_traceback/checkpoint.hpp"
 #include "profile_traceback/full.hpp"
 #include "profile_traceback/hirschberg.hpp"
+#include "profile_traceback/unit_cost.hpp"
 
 #include <cassert>
 #include <cstdint>
@@ -109,6 +110,11 @@ template <class Cell>
 std::string needleman_wunsch_linear_profile_cigar(Codes query, Codes target,
                                                   const AlignmentScores<Cell>& sc) {
     const std::uint64_t n = query.size(), m = target.size();
+    if (unit_cost::ranks_as_edit_distance(sc))
+        if (auto text = unit_cost_cigar(
+                query, target, n * m >= linear_full_matrix_cells,
+                [&](Codes a, Codes b) { return linear_window_traceback(whole(a), whole(b), sc); }))
+            return std::move(*text);
     if (n * m < linear_full_matrix_cells) {
         if (auto text = needleman_wunsch_linear_band_cigar(
                 query, target, sc, backend_generic::detail::band_cell_share))

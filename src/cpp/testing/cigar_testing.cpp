@@ -5,6 +5,7 @@
 #include "profile_traceback/digest.hpp"
 #include "profile_traceback/linear_cigar.hpp"
 #include "profile_traceback/trade.hpp"
+#include "profile_traceback/unit_cost.hpp"
 #include "testing/cigar_oracles.hpp"
 #include "testing/testing.hpp"
 
@@ -90,7 +91,9 @@ nb::object affine_engine(const std::string& engine, bool local, nb::handle query
 // space whatever the size), "window" (the base case's operation string), "trade", and the band
 // routes with every band taken: "sw_band" and "nw_band" (the full matrix's text; None for scores
 // the global band does not serve), "hirschberg_band" (linear space whatever the size, the
-// operation string), and "sw_checkpointed" / "sw_checkpointed_rows" with `interval` rows a block.
+// operation string), "sw_checkpointed" / "sw_checkpointed_rows" with `interval` rows a block, and
+// the unit-cost bit-vector routes whatever the size: "unit_walk" (the stored band's walk, both
+// sides non-empty) and "unit_divide" (the divide and conquer, every base case walked so).
 nb::object linear_engine(const std::string& engine, nb::handle query, nb::handle target, I64 match,
                          I64 mismatch, I64 gap, unsigned width, std::uint64_t interval) {
     return on_codes(query, target, width, [&](Codes q, Codes t, auto type) -> nb::object {
@@ -118,6 +121,20 @@ nb::object linear_engine(const std::string& engine, nb::handle query, nb::handle
                                   needleman_wunsch_linear_best(q, t, sc), 0);
             return nb::str(ops.c_str());
         }
+        const auto unit_walk = [](Codes a, Codes b) {
+            std::string ops;
+            unit_cost::walk(a, b, levenshtein_distance(a, b, -1),
+                            [&](char op) { ops.push_back(op); });
+            std::reverse(ops.begin(), ops.end());
+            return ops;
+        };
+        if (engine == "unit_walk") {
+            if (q.empty() || t.empty())
+                raise_value_error("empty side");
+            return nb::str(cigar_from_ops(unit_walk(q, t)).c_str());
+        }
+        if (engine == "unit_divide")
+            return nb::str(unit_cost_cigar(q, t, true, unit_walk)->c_str());
         if (engine == "window")
             return nb::str(linear_window_traceback(whole(q), whole(t), sc).c_str());
         // The local checkpointed traceback, `interval` rows a block (0 for the default), through
