@@ -50,7 +50,9 @@ class DirectionBytes {
             base_.push_back(total - steps.first * L); // wraps; at() adds the step back
             total += (steps.last - steps.first + 1) * L;
         }
-        // Not cleared: the walk reads only written cells.
+        // Not cleared: the walk reads only written cells. The bytes of the last shape go first,
+        // so that a checkpoint block takes the memory of the block before it.
+        bytes_.reset();
         bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(total);
     }
     // Group g's bytes: the strip fill's.
@@ -111,8 +113,8 @@ class RowEngine {
         start_rows<Local>(rows_, band_, sc_);
     }
     // Rows first+1..last from row `first`, their bytes into `store`; when Local each cell is
-    // offered to the end (ScoredCell::offer), whatever the end sought.
-    template <class Store>
+    // offered to the end (ScoredCell::offer), whatever the end sought or tracked.
+    template <bool Track = Local, class Store>
     void fill(std::uint64_t first, std::uint64_t last, Store& store, bool = false) {
         fill_rows<Local, Affine, two_passes_pay<Cell>>(query_, target_, sc_, band_, first, last,
                                                        rows_, store, best_);
@@ -157,8 +159,8 @@ class StripEngine {
         : query_(query), region_(region),
           fill_(target.size(), [&](std::uint64_t k) { return target[k - 1]; }, sc, region) {}
     // Rows first+1..last (first a multiple of lanes) from row `first`, their bytes into `store`;
-    // seek: look for sought's value (set by seek()).
-    template <class Store>
+    // Track: keep the largest H; seek: look for sought's value (set by seek()).
+    template <bool Track = Local, class Store>
     void fill(std::uint64_t first, std::uint64_t last, Store& store, bool seek = false) {
         for (std::uint64_t i = first; i < last; i += lanes) {
             std::uint8_t* bytes = nullptr;
@@ -166,10 +168,10 @@ class StripEngine {
                 bytes = store.group((i - first) / lanes);
             const std::uint64_t rows = std::min(lanes, last - i);
             if (seek)
-                fill_.template strip<Store::keeps, Local, true>(query_.data() + i, i, rows, region_,
+                fill_.template strip<Store::keeps, Track, true>(query_.data() + i, i, rows, region_,
                                                                 bytes, &sought_);
             else
-                fill_.template strip<Store::keeps, Local>(query_.data() + i, i, rows, region_,
+                fill_.template strip<Store::keeps, Track>(query_.data() + i, i, rows, region_,
                                                           bytes);
         }
     }
@@ -309,7 +311,9 @@ class CheckpointedFill {
         if (best <= 0)
             return {};
         load(end_block, m, best);
-        return block_->end(best);
+        FillEnd<Cell> end = block_->end(best);
+        end.score = best; // a block fill keeps no largest of its own
+        return end;
     }
 
     // The byte of (i, j), i, j >= 1, filling the block that holds row i over columns 0..j when
@@ -340,7 +344,7 @@ class CheckpointedFill {
         if constexpr (Engine::lanes > 1)
             if (sought)
                 block_->seek(*sought);
-        block_->fill(c, R, bytes_, sought.has_value());
+        block_->template fill<false>(c, R, bytes_, sought.has_value());
         loaded_ = c;
     }
     // A count whose bytes overflow is refused as the allocation it stands for.
