@@ -383,7 +383,7 @@ def test_banded_routes_at_the_band_edge(local, spread, beyond):
         for expected in sorted({optimum, optimum - 1, band_best} - {float("-inf")}):
             oracle = profile_affine_banded(q, tg, *shape, local, expected)
             for width in (8, 16, 32):
-                for engine in ("banded", "banded_rows", "banded_full_matrix"):
+                for engine in ("banded", "banded_rows"):
                     got = t.affine_engine(engine, local, q, tg, *shape, width, expected)
                     assert got == oracle, (engine, shape, expected, width)
 
@@ -437,7 +437,7 @@ def test_banded_strips_and_band_bytes_equal_the_full_matrix_band(pair, scores, l
     q, tg = pair
     width = max(width, widths_for(len(q), len(tg), *scores)[0])
     expected = t.affine_engine("score", local, q, tg, *scores, width) + offset
-    oracle = t.affine_engine("banded_full_matrix", local, q, tg, *scores, width, expected)
+    oracle = profile_affine_banded(q, tg, *scores, local, expected)
     assert t.affine_engine("banded_rows", local, q, tg, *scores, width, expected) == oracle
     assert t.affine_engine("banded", local, q, tg, *scores, width, expected) == oracle
 
@@ -478,7 +478,7 @@ def test_banded_band_bytes_past_the_base_width(local, n, m):
     expected = t.affine_engine("score", local, q, tg, *scores, 32)
     banded = t.affine_engine("banded", local, q, tg, *scores, 32, expected)
     assert banded is not None
-    assert banded == t.affine_engine("banded_full_matrix", local, q, tg, *scores, 32, expected)
+    assert banded == t.affine_engine("banded_rows", local, q, tg, *scores, 32, expected)
 
 
 # ---- checkpointed traceback ----

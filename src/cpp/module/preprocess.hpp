@@ -1,7 +1,7 @@
 // Pair preparation: token buffers of one kernel width, the score bound and the width rule.
 #pragma once
 
-#include "alignment/gap_model.hpp"
+#include "alignment/scores.hpp"
 #include "module/errors.hpp"
 
 #include <nanobind/nanobind.h>
@@ -164,9 +164,5 @@ auto with_token_pair(const PreparedPair& pair, const char* mismatched_widths, F&
         },
         pair.query_tokens, pair.target_tokens);
 }
-
-// The kernel width's cell type for a pair's token spans: the signed type of that width.
-template <class Tokens>
-using cell_of = std::make_signed_t<typename Tokens::value_type>;
 
 } // namespace quendal_seqs::backend_generic
