@@ -36,9 +36,18 @@ bool plain(PyObject* item, int depth = 0) {
            type == &PyBool_Type || type == &PyBytes_Type;
 }
 
+// plain_hash past its two common cases.
+Py_hash_t other_plain_hash(PyObject* item) {
+    if (!plain(item))
+        return -1;
+    const Py_hash_t hash = PyObject_Hash(item);
+    assert(hash != -1); // plain items always hash
+    return hash;
+}
+
 // The item's hash when it is plain, else -1, which is no item's hash (the interpreter maps a
 // hash of -1 to -2).
-Py_hash_t plain_hash(PyObject* item) {
+[[gnu::always_inline]] inline Py_hash_t plain_hash(PyObject* item) {
     PyTypeObject* type = Py_TYPE(item);
     if (type == &PyUnicode_Type) {
         // The hash a str caches once computed.
@@ -54,11 +63,7 @@ Py_hash_t plain_hash(PyObject* item) {
         return Py_SIZE(item) >= 0 ? digit : digit == 1 ? -2 : -digit;
     }
 #endif
-    if (!plain(item))
-        return -1;
-    const Py_hash_t hash = PyObject_Hash(item);
-    assert(hash != -1); // plain items always hash
-    return hash;
+    return other_plain_hash(item);
 }
 
 } // namespace
@@ -126,7 +131,7 @@ inline std::size_t ItemNumbering::scan(PyObject* item, Py_hash_t hash) const {
 // The common case inline: a scan, or one probe of the map for either outcome.
 [[gnu::always_inline]] inline std::uint64_t
 ItemNumbering::token(PyObject* item, Py_hash_t hash, std::uint64_t limit, void (*raise_full)()) {
-    const std::size_t n = entries_.size();
+    const std::size_t n = low_.size(); // = entries_.size(), without a division by 24
     if (n >= limit)
         return token_at_limit(item, hash, raise_full);
     if (!indexed_) {
