@@ -256,6 +256,27 @@ def compare_batch(title, query, targets, gap_open, gap_extend):
     best_same_isa(base, timings)
 
 
+def compare_vocabulary(n, distinct):
+    """Token lists whose query profile the striped kernels refuse: each affine score (and one
+    with a positive gap_open, which they never take) against the linear-gap score of the pair."""
+    rng = random.Random(n + distinct)
+    q = [rng.randrange(distinct) for _ in range(n)]
+    tg = [x if rng.random() < 0.8 else rng.randrange(distinct) for x in q]
+    print(f"\n== {n}-token int lists, {distinct} distinct tokens (ratio to the linear-gap score)")
+    for local in (True, False):
+        f = m.smith_waterman_score if local else m.needleman_wunsch_score
+        kind = "local" if local else "global"
+        base = median_seconds(lambda: f(q, tg, match_score=MATCH, mismatch_score=MISMATCH,
+                                        gap_score=-1), repeat=5)
+        line(f"{kind}, gap -1", base, n * n)
+        for gap_open, gap_extend in ((-3, -1), (1, -1)):
+            seconds = median_seconds(
+                lambda: f(q, tg, match_score=MATCH, mismatch_score=MISMATCH,
+                          gap_open_score=gap_open, gap_extend_score=gap_extend), repeat=5)
+            print(f"  {f'{kind}, gap {gap_open}/{gap_extend}':<46} {fmt_time(seconds)}"
+                  f"   / linear {seconds / base:5.2f}")
+
+
 def run():
     rng = random.Random(7)
     # 8-bit cells: the score bound (n + m) x 1 stays within 127.
@@ -297,3 +318,4 @@ def run():
                       reference, reads, gap_open, gap_extend)
         compare_batch(f"1,000-base query x 200 targets of 1,000 bases, local, {gap_name}",
                       targets[0], targets, gap_open, gap_extend)
+    compare_vocabulary(5000, 2000)

@@ -16,6 +16,7 @@ import random
 import subprocess
 import sys
 
+from bench_edit import edlib_pair, edlib_pairs
 from benchlib import fmt_time, median_seconds, optional_import, parasail_isa_function
 
 from quendal_seqs import _generic as m
@@ -27,8 +28,6 @@ LENGTHS = [1000, 5000]
 MEMORY_LENGTHS = [5000, 20000]
 # Long pairs, timed beside parasail's 32-bit SSE2 traceback (its 16-bit cells would saturate).
 LONG_LENGTHS = [20000]
-# Edit-distance-sized global CIGARs, where the bit-parallel peer shines.
-UNIT_LENGTHS = [5000, 20000]
 
 
 def pair(n, seed=7):
@@ -133,21 +132,22 @@ def peak_kib():
     return 0
 
 
-def measure_memory(case, name, n):
+def measure_memory(case, name, n, kind=None):
     _, _, ours, peers = cases()[case]
     fn = {**ours, **peers}[name]
     bind(fn, b"ACGT", b"AGT")()
-    a, b = pair(n)
+    a, b = pair(n) if kind is None else edlib_pair(kind, n)
     call = bind(fn, a, b)
     before = peak_kib()
     call()
     print(peak_kib() - before)
 
 
-def memory_of(case, name, n):
+def memory_of(case, name, n, kind=None):
     env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.abspath(__file__)))
     out = subprocess.run([sys.executable, os.path.abspath(__file__), "--memory", case, name,
-                          str(n)], capture_output=True, text=True, env=env, cwd="/tmp")
+                          str(n), *([kind] if kind else [])], capture_output=True, text=True,
+                         env=env, cwd="/tmp")
     if out.returncode != 0:
         return None
     return int(out.stdout.strip().splitlines()[-1])
@@ -206,25 +206,37 @@ def random_pair(n, seed=11):
 
 
 def run_unit_long():
-    """Edit-distance-sized global CIGARs on long pairs, similar and random, beside edlib."""
+    """Edit-distance-sized global CIGARs on long DNA pairs, similar and unrelated, beside edlib's
+    path (its bit vectors, Hirschberg past 1 MB); peak memory at the longest."""
     edlib = optional_import("edlib")
     if edlib is None:
         return
     unit = kw(-1, -1, match=0, mismatch=-1)
-    for n in UNIT_LENGTHS:
-        for label, (a, b) in (("similar", pair(n)), ("random", random_pair(n))):
-            ours = m.needleman_wunsch_cigar(a, b, **unit)
-            assert isinstance(ours, str) and ours
-            distance = edlib.align(a, b, task="path")["editDistance"]
-            assert -m.needleman_wunsch_score(a, b, **unit) == distance
-            t_peer = median_seconds(lambda: edlib.align(a, b, task="path"), repeat=3,
-                                    min_time=0.02)
-            t_ours = median_seconds(lambda: m.needleman_wunsch_cigar(a, b, **unit), repeat=3,
-                                    min_time=0.02)
-            print(f"\n== global, unit cost, {label} pair, {len(a)} x {len(b)} bases")
-            print(f"  {PEER_NAME:<46} {fmt_time(t_peer)}")
-            print(f"  {'needleman_wunsch_cigar':<46} {fmt_time(t_ours)}   time ratio "
-                  f"{t_ours / t_peer:5.2f}")
+    ours_name = "needleman_wunsch_cigar"
+    for kind, n in edlib_pairs():
+        a, b = edlib_pair(kind, n)
+        ours = m.needleman_wunsch_cigar(a, b, **unit)
+        assert isinstance(ours, str) and ours
+        distance = edlib.align(a, b, task="path")["editDistance"]
+        assert -m.needleman_wunsch_score(a, b, **unit) == distance
+        t_peer, t_ours = [], []
+        for _ in range(3):
+            t_peer.append(median_seconds(lambda: edlib.align(a, b, task="path"), repeat=3,
+                                         min_time=0.02))
+            t_ours.append(median_seconds(lambda: m.needleman_wunsch_cigar(a, b, **unit),
+                                         repeat=3, min_time=0.02))
+        ratio = sorted(o / p for o, p in zip(t_ours, t_peer))[1]
+        print(f"\n== global, unit cost, {kind} pair, {len(a)} x {len(b)} bases (3 rounds)")
+        print(f"  {PEER_NAME:<46} {fmt_time(sorted(t_peer)[1])}")
+        print(f"  {ours_name:<46} {fmt_time(sorted(t_ours)[1])}   time ratio {ratio:5.2f}")
+    n = max(n for kind, n in edlib_pairs())
+    peer_kib = memory_of("unit", PEER_NAME, n, "similar")
+    ours_kib = memory_of("unit", ours_name, n, "similar")
+    print(f"\n== global, unit cost, similar pair of {n:,}: peak memory growth")
+    for name, kib in ((PEER_NAME, peer_kib), (ours_name, ours_kib)):
+        print(f"  {name:<46} {kib / 1024:8.2f} MiB" if kib is not None else f"  {name:<46} ? MiB")
+    if peer_kib and ours_kib is not None:
+        print(f"  memory ratio {ours_kib / peer_kib:5.2f}")
 
 
 def run_long():
@@ -280,7 +292,7 @@ def run():
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 5 and sys.argv[1] == "--memory":
-        measure_memory(sys.argv[2], sys.argv[3], int(sys.argv[4]))
+    if len(sys.argv) in (5, 6) and sys.argv[1] == "--memory":
+        measure_memory(sys.argv[2], sys.argv[3], int(sys.argv[4]), *sys.argv[5:])
     else:
         run()

@@ -221,6 +221,31 @@ def mutated(rng, a, rate, alphabet):
     return "".join(out)
 
 
+# The long DNA pairs timed beside edlib: similar ones at every length, unrelated ones at 20,000.
+EDLIB_SIMILAR = [100, 1000, 5000, 20_000, 50_000, 100_000]
+EDLIB_UNRELATED = [20_000]
+
+
+def edlib_pair(kind, n, seed=24):
+    """bytes (query, target): "similar", a copy with every 10th base redrawn and a base inserted
+    after every 70th; "unrelated", independent."""
+    rng = random.Random(f"{kind}-{n}-{seed}")
+    a = [rng.choice(DNA) for _ in range(n)]
+    if kind == "unrelated":
+        b = [rng.choice(DNA) for _ in range(n)]
+    else:
+        b = []
+        for i, x in enumerate(a):
+            b.append(rng.choice(DNA) if i % 10 == 9 else x)
+            if i % 70 == 69:
+                b.append(rng.choice(DNA))
+    return "".join(a).encode(), "".join(b).encode()
+
+
+def edlib_pairs():
+    return [("similar", n) for n in EDLIB_SIMILAR] + [("unrelated", n) for n in EDLIB_UNRELATED]
+
+
 def report_rounds(title, ours_name, ours, peers, *, per=1, unit_note="per call", rounds=5):
     """report, with ours and each peer timed in turn over several rounds: the ratio is the median
     of the rounds' ratios, so that load on the machine in one stretch of time skews no side."""

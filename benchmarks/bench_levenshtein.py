@@ -2,7 +2,7 @@
 
 import random
 
-from bench_edit import DNA, long_suite, mutated, pairs_loop, report_rounds
+from bench_edit import DNA, edlib_pair, edlib_pairs, long_suite, mutated, pairs_loop, report_rounds
 from benchlib import optional_import, report
 
 from quendal_seqs import _generic as m
@@ -13,6 +13,7 @@ def words(rng, count, lo, hi, alphabet="abcdefghijklmnopqrstuvwxyz"):
 
 
 def run():
+    run_edlib()
     run_long()
     rng = random.Random(42)
     rf_lev = optional_import("rapidfuzz.distance.Levenshtein")
@@ -54,6 +55,20 @@ def run():
     report("levenshtein_score, 1,000-char pairs", "levenshtein_score",
            pairs_loop(m.levenshtein_score, long_pairs), peers_for(long_pairs), per=len(long_pairs),
            unit_note="per pair")
+
+
+def run_edlib():
+    """Long DNA pairs beside edlib's distance (its adaptive band of 64-bit blocks)."""
+    edlib = optional_import("edlib")
+    if not edlib:
+        return
+    print("\n### long DNA pairs beside edlib")
+    for kind, n in edlib_pairs():
+        a, b = edlib_pair(kind, n)
+        assert m.levenshtein_score(a, b) == edlib.align(a, b, task="distance")["editDistance"]
+        report_rounds(f"levenshtein: {kind} DNA pair of {n:,}", "levenshtein_score",
+                      lambda: m.levenshtein_score(a, b),
+                      {"edlib align(task='distance')": lambda: edlib.align(a, b, task="distance")})
 
 
 def run_long():

@@ -5,8 +5,9 @@ import statistics
 import time
 
 
-def median_seconds(fn, *, repeat=7, min_time=0.05):
-    """Median over `repeat` runs of one call of fn(); each run loops until min_time has passed."""
+def median_seconds(fn, *, repeat=7, min_time=0.05, pick=statistics.median):
+    """Median (or `pick`) over `repeat` runs of one call of fn(); each run loops until min_time
+    has passed."""
     fn()  # warm up
     loops = 1
     while True:
@@ -28,7 +29,7 @@ def median_seconds(fn, *, repeat=7, min_time=0.05):
     finally:
         if gc_was:
             gc.enable()
-    return statistics.median(samples)
+    return pick(samples)
 
 
 def fmt_time(seconds):

@@ -388,7 +388,7 @@ def test_banded_routes_at_the_band_edge(local, spread, beyond):
         for expected in sorted({optimum, optimum - 1, band_best} - {float("-inf")}):
             oracle = profile_affine_banded(q, tg, *shape, local, expected)
             for width in (8, 16, 32):
-                for engine in ("banded", "banded_rows", "banded_full_matrix"):
+                for engine in ("banded", "banded_rows"):
                     got = t.affine_engine(engine, local, q, tg, *shape, width, expected)
                     assert got == oracle, (engine, shape, expected, width)
 
@@ -443,7 +443,7 @@ def test_banded_strips_and_band_bytes_equal_the_full_matrix_band(pair, scores, l
     width = max(width, widths_for(len(q), len(tg), *scores)[0])
     expected = row_reference.alignment_score(q, tg, *scores, local=local) + offset
     oracle = profile_affine_banded(q, tg, *scores, local, expected)
-    for engine in ("banded_full_matrix", "banded_rows", "banded"):
+    for engine in ("banded_rows", "banded"):
         assert t.affine_engine(engine, local, q, tg, *scores, width, expected) == oracle, engine
 
 
@@ -486,7 +486,7 @@ def test_banded_band_bytes_past_the_base_width(local, n, m):
     banded = t.affine_engine("banded", local, q, tg, *scores, 32, expected)
     assert banded is not None
     assert banded == profile_affine_banded(q, tg, *scores, local, expected)
-    assert banded == t.affine_engine("banded_full_matrix", local, q, tg, *scores, 32, expected)
+    assert banded == t.affine_engine("banded_rows", local, q, tg, *scores, 32, expected)
 
 
 # ---- checkpointed traceback ----

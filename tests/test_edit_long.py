@@ -3,6 +3,8 @@ kernels against the row kernels they replaced (kept in the testing module) and L
 band included, against the NumPy rows, in every input form and token width, single pair, batch,
 normalized and top-k."""
 
+import random
+
 import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
@@ -195,3 +197,37 @@ def test_levenshtein_cutoff_at_the_distance_on_band_edge_paths(n):
             assert t.levenshtein_banded(x, y, 16, d) == d, name
             got = t.levenshtein_banded(x, y, 16, d - 1)
             assert got > d - 1 and got >= d, name
+
+
+def band_edge_pairs(n, rng):
+    """Pairs whose optimal paths run along the band's edge at a bound equal to the distance: a
+    shift (one gap run at each end), a long gap run in the middle (a column or row of steps),
+    gaps only at one end, and an unrelated target."""
+    a = [rng.randrange(4) for _ in range(n)]
+    pairs = {"unrelated": [rng.randrange(4) for _ in range(n + rng.randrange(-3, 4))]}
+    for g in sorted({1, 63, 64, 65, n // 3}):
+        if g >= n:
+            continue
+        pairs[f"shift-right-{g}"] = [4] * g + a[: n - g]
+        pairs[f"shift-left-{g}"] = a[g:] + [5] * g
+        pairs[f"deleted-run-{g}"] = a[: n // 2] + a[n // 2 + g:]
+        pairs[f"inserted-run-{g}"] = a[: n // 2] + [4] * g + a[n // 2:]
+        pairs[f"opening-insertions-{g}"] = [5] * g + a
+        pairs[f"closing-deletions-{g}"] = a[: n - g]
+    return a, pairs
+
+
+@pytest.mark.parametrize("n", [63, 64, 65, 127, 128, 129, 513, 575, 576, 577, 640, 641])
+def test_band_at_its_edge(n):
+    """One band run at a bound just under, at and just above the distance, and the public
+    function with those cutoffs (the band runs from 513 tokens on), in both orders."""
+    a, pairs = band_edge_pairs(n, random.Random(n))
+    for name, b in pairs.items():
+        for q, tg in ((a, b), (b, a)):
+            d = row_reference.levenshtein(q, tg)
+            for k in sorted({max(d - 1, 0), d, d + 1, d + 64}):
+                got = t.levenshtein_banded(q, tg, 16, k)
+                assert got == d if d <= k else got > k and got >= d, (name, k)
+                assert m.levenshtein_score(bytes(q), bytes(tg), score_cutoff=k) == min(d, k + 1), (
+                    name, k)
+            assert m.levenshtein_score(bytes(q), bytes(tg)) == d, name

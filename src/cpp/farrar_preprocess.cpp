@@ -1,6 +1,7 @@
 #include "farrar_preprocess.hpp"
 
 #include "module/errors.hpp"
+#include "module/item_numbering.hpp"
 
 #include <tsl/robin_map.h>
 
@@ -95,6 +96,13 @@ farrar_channel_encode_str_hashed(tsl::robin_map<std::uint32_t, std::uint8_t>& ma
 
 } // namespace
 
+namespace {
+
+// Codes from 0, at most 256 of them.
+void raise_full() { raise_value_error(farrar_symbols_message); }
+
+} // namespace
+
 FarrarPreprocessed farrar_preprocess_pair(nb::handle query, nb::handle target,
                                           const AlignmentScores<std::int64_t>& scores,
                                           std::uint32_t width) {
@@ -128,11 +136,13 @@ FarrarPreprocessed farrar_preprocess_pair(nb::handle query, nb::handle target,
             record.target_symbols = farrar_channel_encode_str(channel, t);
             record.symbol_count = channel.count;
         }
+    } else if (auto plain = number_plain_pair<std::uint8_t>(q, t, 0, 256, raise_full)) {
+        record.query_symbols = std::move(plain->query);
+        record.target_symbols = std::move(plain->target);
+        record.symbol_count = plain->count;
     } else {
         std::vector<nb::object> query_items = sequence_items(query, "query");
         std::vector<nb::object> target_items = sequence_items(target, "target");
-        // Codes from 0, at most 256 of them.
-        const auto raise_full = [] { raise_value_error(farrar_symbols_message); };
         TokenDict dict;
         record.query_symbols = number_items<std::uint8_t>(dict, query_items, 0, 256, raise_full);
         record.target_symbols = number_items<std::uint8_t>(dict, target_items, 0, 256, raise_full);

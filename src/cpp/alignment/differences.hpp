@@ -32,6 +32,7 @@
 #pragma once
 
 #include "alignment/gap_model.hpp"
+#include "alignment/sse_cells.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -41,7 +42,6 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
 
 namespace quendal_seqs::backend_generic {
 
@@ -107,9 +107,8 @@ template <bool Linear>
 std::int64_t global_score_differences_codes(DifferenceArrays& arrays, std::size_t n, std::size_t m,
                                             const AlignmentScores<std::int64_t>& s) {
     constexpr std::size_t L = DifferenceArrays::L;
-    const auto byte = [](std::int64_t x) {
-        return static_cast<char>(static_cast<std::uint8_t>(x));
-    };
+    using B8 = SseCells<std::uint8_t>;
+    const auto splat = [](std::int64_t x) { return B8::splat(static_cast<std::uint8_t>(x)); };
     const std::int64_t open = s.gap_open, ext = s.gap_extend;
     std::uint8_t *T = arrays.T, *V = arrays.V, *EA = arrays.EA, *Q = arrays.Q, *U = arrays.U,
                  *EB = arrays.EB;
@@ -119,48 +118,40 @@ std::int64_t global_score_differences_codes(DifferenceArrays& arrays, std::size_
     std::fill(EB, EB + n + L, static_cast<std::uint8_t>(open));
     V[1] = static_cast<std::uint8_t>(open);
     U[n - 1] = static_cast<std::uint8_t>(open + 128);
-    const __m128i mismatch = _mm_set1_epi8(byte(s.mismatch + 128)),
-                  delta = _mm_set1_epi8(byte(s.match - s.mismatch)),
-                  gap_flipped = _mm_set1_epi8(byte(open + 128)), gap = _mm_set1_epi8(byte(open)),
-                  q = _mm_set1_epi8(byte(ext - open)), ext_flipped = _mm_set1_epi8(byte(ext + 128)),
-                  vext = _mm_set1_epi8(byte(ext));
-    const auto at = [](std::uint8_t* x, std::size_t i) {
-        return reinterpret_cast<__m128i*>(x + i);
-    };
+    const __m128i mismatch = splat(s.mismatch + 128), delta = splat(s.match - s.mismatch),
+                  gap_flipped = splat(open + 128), gap = splat(open), q = splat(ext - open),
+                  ext_flipped = splat(ext + 128), vext = splat(ext);
     std::int64_t total = border<false>(m, s);
     // Anti-diagonal r holds the cells (r - j, j); on entry V, EA hold row r-1-j's cell of each
     // column j, and U, EB row i's cell in column r-1-i.
     for (std::size_t r = 2; r <= n + m; ++r) {
         const std::size_t first = r > n ? r - n : 1, last = std::min(m, r - 1);
         for (std::size_t j = first, k = n - r + first; j <= last; j += L, k += L) {
-            const __m128i same =
-                _mm_cmpeq_epi8(_mm_loadu_si128(at(T, j)), _mm_loadu_si128(at(Q, k)));
-            const __m128i sub = _mm_add_epi8(mismatch, _mm_and_si128(same, delta));
-            const __m128i v = _mm_loadu_si128(at(V, j)), u = _mm_loadu_si128(at(U, k));
+            const __m128i same = B8::equal(B8::load(T + j), B8::load(Q + k));
+            const __m128i sub = B8::add(mismatch, _mm_and_si128(same, delta));
+            const __m128i v = B8::load(V + j), u = B8::load(U + k);
             __m128i A, B;
             if constexpr (Linear) {
-                A = _mm_add_epi8(v, gap_flipped);
-                B = _mm_add_epi8(u, gap);
+                A = B8::add(v, gap_flipped);
+                B = B8::add(u, gap);
             } else {
-                A = _mm_add_epi8(v, _mm_loadu_si128(at(EA, j)));
-                B = _mm_add_epi8(u, _mm_loadu_si128(at(EB, k)));
+                A = B8::add(v, B8::load(EA + j));
+                B = B8::add(u, B8::load(EB + k));
             }
-            const __m128i z = _mm_max_epu8(_mm_max_epu8(sub, A), B);
-            _mm_storeu_si128(at(U, k), _mm_sub_epi8(z, v));
-            _mm_storeu_si128(at(V, j), _mm_sub_epi8(z, u));
+            const __m128i z = B8::max(B8::max(sub, A), B);
+            B8::store(U + k, B8::sub(z, v));
+            B8::store(V + j, B8::sub(z, u));
             if constexpr (!Linear) {
-                _mm_storeu_si128(at(EA, j),
-                                 _mm_sub_epi8(ext_flipped, _mm_min_epu8(_mm_sub_epi8(z, A), q)));
-                _mm_storeu_si128(at(EB, k),
-                                 _mm_sub_epi8(vext, _mm_min_epu8(_mm_sub_epi8(z, B), q)));
+                B8::store(EA + j, B8::sub(ext_flipped, B8::min(B8::sub(z, A), q)));
+                B8::store(EB + k, B8::sub(vext, B8::min(B8::sub(z, B), q)));
             }
         }
         // The last vector's lanes past `last` belong to no cell. Past column m they hit padding
         // (V, EA) and rows already finished (U, EB); before row 1 is reached they hit padding
         // rows (U, EB) and columns that must still hold row 0, which is written back.
         if (last < m) {
-            _mm_storeu_si128(at(V, last + 1), vext);
-            _mm_storeu_si128(at(EA, last + 1), gap_flipped);
+            B8::store(V + last + 1, vext);
+            B8::store(EA + last + 1, gap_flipped);
         } else {
             total += std::int64_t{U[n - r + m]} - 128; // u(r - m, m)
         }

@@ -1,32 +1,17 @@
-// The recurrence core shared by every alignment kernel: the scores, minus infinity, the borders
-// and the cell rule of the two gap models, templated on the cell type. A gap of length L adds
-// gap_open + (L - 1) x gap_extend; the linear model is the case gap_open == gap_extend, whose
-// cell needs no gap states. Rows stand for query prefixes, columns for target prefixes.
+// The recurrence core shared by every alignment kernel: minus infinity, the borders and the cell
+// rule of the two gap models over scores.hpp's scores, templated on the cell type. A gap of length
+// L adds gap_open + (L - 1) x gap_extend; the linear model is the case gap_open == gap_extend,
+// whose cell needs no gap states. Rows stand for query prefixes, columns for target prefixes.
 #pragma once
 
 #include "alignment/directions.hpp"
+#include "alignment/scores.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
 namespace quendal_seqs::backend_generic {
-
-template <class Cell>
-struct AlignmentScores {
-    Cell match, mismatch, gap_open, gap_extend;
-
-    Cell substitution(bool equal) const { return equal ? match : mismatch; }
-    bool linear() const { return gap_open == gap_extend; }
-};
-
-// Scores narrowed to a kernel's cells keep their low bits; the score bound that chose the cell
-// type makes this exact.
-template <class Cell>
-AlignmentScores<Cell> narrow_scores(const AlignmentScores<std::int64_t>& s) {
-    return {static_cast<Cell>(s.match), static_cast<Cell>(s.mismatch),
-            static_cast<Cell>(s.gap_open), static_cast<Cell>(s.gap_extend)};
-}
 
 // Minus infinity of a cell type: its minimum. The score bound keeps every real total within
 // +-(max - 1), so the minimum is never a total; it is recognised by equality (compared, never
@@ -61,6 +46,12 @@ struct ScoredCell {
     }
 };
 
+// Affine model (Gotoh): Vert ends with query token i-1 against a gap ("D"), Horz with target
+// token j-1 against a gap ("I").
+//   Vert(i, j) = max(H(i-1, j) + open, Vert(i-1, j) + extend)
+//   Horz(i, j) = max(H(i, j-1) + open, Horz(i, j-1) + extend)
+//   H(i, j)    = max(H(i-1, j-1) + s(i, j), Vert(i, j), Horz(i, j)), floored at 0 when Local.
+// H is real everywhere, so only the gap states need the guarded sum.
 namespace detail {
 
 // The cell rule in the three steps every scalar fill runs, in this order (a row fill, row_fill.hpp,
@@ -120,23 +111,6 @@ Cell linear_cell(Cell diag, Cell up, Cell left, Cell s, Cell gap) {
     std::uint8_t code;
     detail::gap_state<false>(up, Cell{0}, sc, vert);
     detail::gap_state<false>(left, Cell{0}, sc, horz);
-    return detail::h_with_horz(
-        detail::h_from_diagonal_vert<Local>(static_cast<Cell>(diag + s), vert, code), horz, code);
-}
-
-// Affine model (Gotoh): Vert ends with query token i-1 against a gap ("D"), Horz with target
-// token j-1 against a gap ("I").
-//   Vert(i, j) = max(H(i-1, j) + open, Vert(i-1, j) + extend)
-//   Horz(i, j) = max(H(i, j-1) + open, Horz(i, j-1) + extend)
-//   H(i, j)    = max(H(i-1, j-1) + s(i, j), Vert(i, j), Horz(i, j)), floored at 0 when Local.
-// H is real everywhere, so only the gap states need the guarded sum.
-// In: vert = Vert(i-1, j), horz = Horz(i, j-1). Out: both of cell (i, j); returns H(i, j).
-template <bool Local, class Cell>
-Cell affine_cell(Cell diag, Cell up, Cell left, Cell s, const AlignmentScores<Cell>& sc, Cell& vert,
-                 Cell& horz) {
-    std::uint8_t code;
-    detail::gap_state<true>(up, vert, sc, vert);
-    detail::gap_state<true>(left, horz, sc, horz);
     return detail::h_with_horz(
         detail::h_from_diagonal_vert<Local>(static_cast<Cell>(diag + s), vert, code), horz, code);
 }

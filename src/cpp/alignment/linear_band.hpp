@@ -27,8 +27,10 @@
 #include "alignment/gap_model.hpp"
 #include "alignment/row_fill.hpp"
 #include "alignment/sse_cells.hpp"
+#include "alignment/strip_fill.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +40,12 @@
 #include <vector>
 
 namespace quendal_seqs::backend_generic::detail {
+
+// M of the bounds: the best substitution score.
+template <class Cell>
+std::int64_t best_substitution(const AlignmentScores<Cell>& sc) {
+    return std::max<std::int64_t>(sc.match, sc.mismatch);
+}
 
 // The band of the optimal global paths of n x m with score d; none when M - 2g <= 0, where gaps
 // cost nothing against substitutions and no band follows.
@@ -87,6 +95,11 @@ struct BandCodes {
         return (i - 1) * band.width() +
                static_cast<std::uint64_t>(static_cast<std::int64_t>(j) -
                                           static_cast<std::int64_t>(i) - band.lo);
+    }
+    // Rows only: its layout is the band's.
+    template <class Region>
+    void shape(std::uint64_t L, std::uint64_t, std::uint64_t, std::uint64_t, const Region&) {
+        assert(L == 1);
     }
     std::uint8_t* row(std::uint64_t, std::uint64_t, std::uint64_t) { return codes.data(); }
     // Row i's codes into consecutive entries, each written once into zeroed bits, whole bytes
@@ -200,16 +213,20 @@ void linear_band_last_row_lanes(std::span<const std::uint8_t> a, std::span<const
 }
 #endif
 
+// The largest score magnitude (at least 1), of which the lanes' bound is a multiple.
+template <class Cell>
+std::int64_t largest_score_magnitude(const AlignmentScores<Cell>& sc) {
+    return std::max({std::abs(std::int64_t{sc.match}), std::abs(std::int64_t{sc.mismatch}),
+                     std::abs(std::int64_t{sc.gap_open}), std::int64_t{1}});
+}
+
 // Whether linear_band_last_row takes the lanes for an n x m window: the largest value (see
 // linear_band_last_row_lanes) leaves room for `outside` in 32-bit lanes.
 template <class Cell>
 bool linear_band_in_lanes(const AlignmentScores<Cell>& sc, std::uint64_t n, std::uint64_t m) {
 #if defined(__SSE2__)
-    const std::int64_t largest =
-        std::max({std::abs(std::int64_t{sc.match}), std::abs(std::int64_t{sc.mismatch}),
-                  std::abs(std::int64_t{sc.gap_open}), std::int64_t{1}});
-    return std::max(n, m) <=
-           static_cast<std::uint64_t>((std::int64_t{INT32_MAX} - 1) / 3 / largest);
+    return std::max(n, m) <= static_cast<std::uint64_t>((std::int64_t{INT32_MAX} - 1) / 3 /
+                                                        largest_score_magnitude(sc));
 #else
     return false;
 #endif
@@ -223,11 +240,8 @@ void linear_band_last_row(std::span<const std::uint8_t> a, std::span<const std::
                           std::vector<Cell>& row) {
 #if defined(__SSE2__)
     if (linear_band_in_lanes(sc, a.size(), b.size())) {
-        const std::int64_t largest =
-            std::max({std::abs(std::int64_t{sc.match}), std::abs(std::int64_t{sc.mismatch}),
-                      std::abs(std::int64_t{sc.gap_open}), std::int64_t{1}});
-        const std::int64_t bound =
-                               static_cast<std::int64_t>(std::max(a.size(), b.size())) * largest,
+        const std::int64_t bound = static_cast<std::int64_t>(std::max(a.size(), b.size())) *
+                                   largest_score_magnitude(sc),
                            best = std::max({std::int64_t{sc.match}, std::int64_t{sc.mismatch},
                                             std::int64_t{0}});
         if (bound + best < 32768)
@@ -243,6 +257,90 @@ void linear_band_last_row(std::span<const std::uint8_t> a, std::span<const std::
     ScoredCell<Cell> unused;
     fill_rows<false, false, two_passes_pay<Cell>>(a, b, sc, band, 0, a.size(), rows, none, unused);
     row = std::move(rows.h);
+}
+
+// The band's fill is scalar, yet its rows stay in cache where the full matrix's bytes do not:
+// measured on DNA pairs of 5,000 (16-bit cells), the band of half a row's width already beats the
+// full-matrix strips. A share of 0 takes every band.
+inline constexpr std::uint64_t band_cell_share = 2;
+
+inline bool band_pays(DiagonalBand band, std::uint64_t m, std::uint64_t share) {
+    return share == 0 || band.width() * share <= m;
+}
+
+// Whether the band pays for a split row of an n x m window: the lanes' band whenever it is
+// narrower than a row, the scalar band at its share.
+template <class Cell>
+bool split_band_pays(DiagonalBand band, const AlignmentScores<Cell>& sc, std::uint64_t n,
+                     std::uint64_t m, std::uint64_t share) {
+    return band_pays(band, m, share == 0 || !linear_band_in_lanes(sc, n, m) ? share : 1);
+}
+
+// The last row of the global scores of a (rows) against b (columns), into `out`, as the row fill
+// leaves it: 16-bit cells through the strips; wider ones through the anti-diagonal lanes, the
+// whole matrix as the band, where the values fit them (2.0x faster than the strips' four 32-bit
+// lanes on 20,000-base DNA, where no chain runs between the lanes); else the rows.
+template <class Cell>
+void linear_last_row(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
+                     const AlignmentScores<Cell>& sc, std::vector<Cell>& out) {
+    const std::uint64_t n = a.size(), m = b.size();
+#if defined(__SSE2__)
+    if constexpr (strips_take<Cell> && sizeof(Cell) <= 2) {
+        using Fill = StripFill<false, false, Cell>;
+        Fill fill(m, [&](std::uint64_t k) { return b[k - 1]; }, sc, AllColumns{});
+        fill_all_columns<false, false>(
+            fill, a, [](std::uint64_t) { return nullptr; }, [](std::uint64_t) { return true; });
+        out.resize(m + 1);
+        for (std::uint64_t k = 0; k <= m; ++k)
+            out[k] = Fill::V::from_lane(fill.H[k]);
+        return;
+    }
+    if (n != 0 && linear_band_in_lanes(sc, n, m)) {
+        linear_band_last_row(a, b, sc, DiagonalBand::all(n, m), out);
+        return;
+    }
+#endif
+    RowState<false, Cell> rows(m);
+    start_rows<false>(rows, DiagonalBand::all(n, m), sc);
+    NoBytes none;
+    ScoredCell<Cell> unused;
+    fill_rows<false, false, false>(a, b, sc, DiagonalBand::all(n, m), 0, n, rows, none, unused);
+    out = std::move(rows.h);
+}
+
+// The first cell (i, j >= 1) in row-major order whose global H reaches d, for a d that no global
+// cell exceeds; none when no cell reaches it.
+template <class Cell>
+std::optional<ScoredCell<Cell>> global_first_reaching(std::span<const std::uint8_t> a,
+                                                      std::span<const std::uint8_t> b,
+                                                      const AlignmentScores<Cell>& sc, Cell d) {
+    const std::uint64_t n = a.size(), m = b.size();
+#if defined(__SSE2__)
+    if constexpr (strips_take<Cell>) {
+        // The outside lanes hold column-0 values <= 0 < d, so the first cell holding the largest
+        // value of the rows up to the first strip that reaches d is the first d.
+        using Fill = StripFill<false, false, Cell>;
+        Fill fill(m, [&](std::uint64_t k) { return b[k - 1]; }, sc, AllColumns{});
+        const ScoredCell<Cell> end = fill_all_columns<false, true>(
+            fill, a, [](std::uint64_t) { return nullptr; },
+            [&](std::uint64_t) { return Fill::V::largest(fill.best) < d; });
+        if (end.score < d)
+            return std::nullopt;
+        return end;
+    }
+#endif
+    RowState<false, Cell> rows(m);
+    start_rows<false>(rows, DiagonalBand::all(n, m), sc);
+    NoBytes none;
+    ScoredCell<Cell> unused;
+    for (std::uint64_t r = 1; r <= n; ++r) {
+        fill_rows<false, false, false>(a, b, sc, DiagonalBand::all(n, m), r - 1, r, rows, none,
+                                       unused);
+        for (std::uint64_t k = 1; k <= m; ++k)
+            if (rows.h[k] == d)
+                return ScoredCell<Cell>{d, r, k};
+    }
+    return std::nullopt;
 }
 
 } // namespace quendal_seqs::backend_generic::detail

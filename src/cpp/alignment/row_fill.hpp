@@ -43,9 +43,12 @@ struct DiagonalBand {
 
 // The byte stores. For each row i whose inner columns from..to (from >= 1) hold cells,
 // row(i, from, to) is where the byte of column `from` goes, those of the next columns after it,
-// and done(i, from, to) follows once they are final. keeps = false: no byte is written.
+// and done(i, from, to) follows once they are final; a fill first gives shape(L, first, last, m,
+// region) its row groups (fill.hpp). keeps = false: no byte is written.
 struct NoBytes {
     static constexpr bool keeps = false;
+    template <class Region>
+    void shape(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t, const Region&) {}
     std::uint8_t* row(std::uint64_t, std::uint64_t, std::uint64_t) { return nullptr; }
     void done(std::uint64_t, std::uint64_t, std::uint64_t) {}
 };

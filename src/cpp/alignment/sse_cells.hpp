@@ -52,6 +52,24 @@ struct SseCells {
         else
             return _mm_add_epi32(a, b);
     }
+    static void store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+    // a - b, wrapping.
+    static __m128i sub(__m128i a, __m128i b) {
+        if constexpr (sizeof(Cell) == 1)
+            return _mm_sub_epi8(a, b);
+        else if constexpr (sizeof(Cell) == 2)
+            return _mm_sub_epi16(a, b);
+        else
+            return _mm_sub_epi32(a, b);
+    }
+    static __m128i min(__m128i a, __m128i b) {
+        if constexpr (sizeof(Cell) == 1)
+            return _mm_min_epu8(a, b);
+        else if constexpr (sizeof(Cell) == 2)
+            return _mm_min_epi16(a, b);
+        else
+            return select(_mm_cmpgt_epi32(a, b), b, a);
+    }
     static __m128i max(__m128i a, __m128i b) {
         if constexpr (sizeof(Cell) == 1)
             return _mm_max_epu8(a, b);

@@ -34,18 +34,12 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__SSE2__)
 namespace quendal_seqs::backend_generic::detail {
-
-// Whether the strips take Cell: every signed cell of the lane layer, 32-bit ones included, whose
-// wrapping sums the header proves exact.
-template <class Cell>
-inline constexpr bool strips_take = std::is_signed_v<Cell> && SseCells<Cell>::available;
 
 // How a band's gap sums keep minus infinity.
 enum class BandSums { saturating, guarded };
 
-// Steps first..last of a strip.
+// Steps first..last of a strip (of a row when the strip has one lane: its columns).
 struct StripSteps {
     std::uint64_t first, last;
 };
@@ -67,10 +61,8 @@ struct AllColumns {
 };
 
 // The band |i - j| <= v.
-template <BandSums Sums>
-struct Band {
+struct SymmetricBand {
     static constexpr bool band = true;
-    static constexpr BandSums sums = Sums;
     std::uint64_t v;
 
     // Lane 0 from column lo(i1) on, the last lane to column hi(i1 + rows - 1).
@@ -84,6 +76,22 @@ struct Band {
     }
     bool holds(std::uint64_t i, std::uint64_t j) const { return (i > j ? i - j : j - i) <= v; }
 };
+
+// The band as the strips fill it, its gap sums kept as Sums says.
+template <BandSums Sums>
+struct Band : SymmetricBand {
+    static constexpr BandSums sums = Sums;
+};
+
+} // namespace quendal_seqs::backend_generic::detail
+
+#if defined(__SSE2__)
+namespace quendal_seqs::backend_generic::detail {
+
+// Whether the strips take Cell: every signed cell of the lane layer, 32-bit ones included, whose
+// wrapping sums the header proves exact.
+template <class Cell>
+inline constexpr bool strips_take = std::is_signed_v<Cell> && SseCells<Cell>::available;
 
 // The first cell in row-major order whose H is `value`, looked for while `active`.
 template <class Cell>
@@ -360,55 +368,20 @@ auto fill_all_columns(Fill& fill, std::span<const Q> query, BytesOf&& bytes, Aft
 }
 
 // The optimal score through the strips, both sides non-empty: the largest H when Local, else
-// H(n, m). after(rows done, fill) follows each strip.
-template <bool Local, bool Affine, class Cell, class Q, class Target, class After>
-std::int64_t strip_score(std::span<const Q> query, std::uint64_t m, Target&& target,
-                         const AlignmentScores<Cell>& sc, After&& after) {
+// H(n, m).
+template <bool Local, bool Affine, class Cell, class Token>
+std::int64_t strip_score(std::span<const Token> query, std::span<const Token> target,
+                         const AlignmentScores<Cell>& sc) {
     using Fill = StripFill<Local, Affine, Cell>;
-    Fill fill(m, target, sc, AllColumns{});
+    const std::uint64_t m = target.size();
+    Fill fill(m, [&](std::uint64_t k) { return target[k - 1]; }, sc, AllColumns{});
     fill_all_columns<false, Local, false>(
-        fill, query, [](std::uint64_t) { return nullptr; },
-        [&](std::uint64_t rows) { return after(rows, fill); });
+        fill, query, [](std::uint64_t) { return nullptr; }, [](std::uint64_t) { return true; });
     if constexpr (Local)
         return Fill::V::largest(fill.best); // best starts at 0
     else
         return Fill::V::from_lane(fill.H[m]);
 }
-
-template <bool Local, bool Affine, class Cell, class Token>
-std::int64_t strip_score(std::span<const Token> query, std::span<const Token> target,
-                         const AlignmentScores<Cell>& sc) {
-    return strip_score<Local, Affine>(
-        query, target.size(), [&](std::uint64_t k) { return target[k - 1]; }, sc,
-        [](std::uint64_t, const auto&) { return true; });
-}
-
-// The direction bytes of a band's strips of rows 1..n: strip s covers the steps
-// start[s]..start[s] + its step count - 1, lanes bytes a step from offset[s].
-struct BandStripBytes {
-    std::uint64_t lanes = 0;
-    std::vector<std::uint64_t> start, offset;
-    std::unique_ptr<std::uint8_t[]> bytes; // not cleared: the walk reads only written cells
-
-    template <class Region>
-    BandStripBytes(std::uint64_t L, std::uint64_t n, std::uint64_t m, const Region& region)
-        : lanes(L) {
-        std::uint64_t total = 0;
-        for (std::uint64_t i0 = 0; i0 < n; i0 += L) {
-            const StripSteps steps = region.steps(i0 + 1, std::min(L, n - i0), m);
-            start.push_back(steps.first);
-            offset.push_back(total);
-            total += (steps.last - steps.first + 1) * L;
-        }
-        bytes = std::make_unique_for_overwrite<std::uint8_t[]>(total);
-    }
-    std::uint8_t* strip(std::uint64_t s) { return bytes.get() + offset[s]; }
-    // (i, j), i, j >= 1, inside the band.
-    std::uint8_t at(std::uint64_t i, std::uint64_t j) const {
-        const std::uint64_t s = (i - 1) / lanes, r = (i - 1) % lanes;
-        return bytes[offset[s] + (j + r - start[s]) * lanes + r];
-    }
-};
 
 } // namespace quendal_seqs::backend_generic::detail
 #endif

@@ -3,10 +3,10 @@
 // prefixes are rows, target prefixes columns.
 #pragma once
 
-#include "alignment/affine.hpp"
 #include "alignment/directions.hpp"
 #include "alignment/gap_model.hpp"
 #include "alignment/path_fill.hpp"
+#include "alignment/score.hpp"
 #include "alignment/walk.hpp"
 
 #include <algorithm>
@@ -24,10 +24,6 @@ struct KernelPath {
     std::uint64_t query_start = 0, query_end = 0, target_start = 0, target_end = 0;
     std::string operations;
 };
-
-// The cells of a kernel width share the width of its tokens.
-template <class Token>
-using CellOf = std::make_signed_t<Token>;
 
 namespace detail {
 
@@ -63,30 +59,32 @@ KernelPath border_path(std::size_t n, std::size_t m, const AlignmentScores<Cell>
     return path;
 }
 
-// Rows: the scalar rows whatever the cell width, the strips' oracle.
-template <AlignmentKind kind, bool Affine, bool Rows = false, class Token, class Cell>
+// The path of a filled matrix (path_fill.hpp), walked from its end cell.
+template <bool Local, class Token, class Matrix>
+KernelPath path_from_matrix(std::span<const Token> query, std::span<const Token> target,
+                            const Matrix& matrix) {
+    if (Local && matrix.score == 0)
+        return KernelPath{};
+    std::uint64_t i = matrix.end_i, j = matrix.end_j;
+    KernelPath path = path_from_end(i, j, matrix.score);
+    const auto byte = [&](std::uint64_t r, std::uint64_t c) { return matrix(r, c); };
+    const auto same = [&](std::uint64_t r, std::uint64_t c) {
+        return query[r - 1] == target[c - 1];
+    };
+    const auto sink = [&](char op) { path.operations.push_back(op); };
+    walk_directions<Local>(i, j, byte, same, sink);
+    return finish_path(std::move(path), i, j);
+}
+
+template <AlignmentKind kind, bool Affine, class Token, class Cell>
 KernelPath full_matrix_path(std::span<const Token> query, std::span<const Token> target,
                             const AlignmentScores<Cell>& sc) {
     constexpr bool local = kind == AlignmentKind::local;
     if (query.empty() || target.empty())
         return local ? KernelPath{} : border_path(query.size(), target.size(), sc);
-    const auto walk = [&](const auto& matrix) {
-        if (local && matrix.score == 0)
-            return KernelPath{};
-        std::uint64_t i = matrix.end_i, j = matrix.end_j;
-        KernelPath path = path_from_end(i, j, matrix.score);
-        const auto byte = [&](std::uint64_t r, std::uint64_t c) { return matrix(r, c); };
-        const auto same = [&](std::uint64_t r, std::uint64_t c) {
-            return query[r - 1] == target[c - 1];
-        };
-        const auto sink = [&](char op) { path.operations.push_back(op); };
-        walk_directions<local>(i, j, byte, same, sink);
-        return finish_path(std::move(path), i, j);
-    };
-    if constexpr (!Rows)
-        return with_path_fill<local, Affine>(query, target, sc, walk);
-    else
-        return walk(path_fill_rows<local, Affine>(query, target, sc));
+    return with_path_fill<local, Affine>(query, target, sc, [&](const auto& matrix) {
+        return path_from_matrix<local>(query, target, matrix);
+    });
 }
 
 // Linear gaps: a gap of length L adds L x gap.
@@ -101,7 +99,7 @@ KernelPath linear_path_kernel(std::span<const Token> query, std::span<const Toke
 // the cell type of the kernel width, which the score bound makes exact.
 template <AlignmentKind kind, class Token>
 KernelPath affine_path_kernel(std::span<const Token> query, std::span<const Token> target,
-                              const AffineScores& s) {
+                              const AlignmentScores<std::int64_t>& s) {
     return full_matrix_path<kind, true>(query, target, narrow_scores<CellOf<Token>>(s));
 }
 

@@ -1,5 +1,6 @@
-// The scorer ids through which extract and the all-pairs functions name the batch scorers: the
-// one table of them (the batch functions are registered under these ids at start-up).
+// The scorer ids through which extract and the all-pairs functions name the batch scorers; the
+// batch functions are registered under them at start-up, and bind/scorer_table.hpp says what each
+// id scores with.
 #pragma once
 
 #include <cstdint>

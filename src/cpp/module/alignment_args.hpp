@@ -1,7 +1,7 @@
 // The six score arguments shared by every alignment function, registered and converted once.
 #pragma once
 
-#include "alignment/cell_width.hpp"
+#include "alignment/scores.hpp"
 #include "module/casts.hpp"
 #include "module/errors.hpp"
 #include "module/preprocess.hpp"

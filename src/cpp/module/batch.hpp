@@ -5,6 +5,8 @@
 // query that can be read only once (an iterator) is read once and reused for every target.
 #pragma once
 
+#include "module/item_numbering.hpp"
+
 #include <nanobind/nanobind.h>
 
 #include <cstddef>
@@ -51,11 +53,13 @@ class QueryReading {
     nanobind::object reading_;
 };
 
-// One score per target, in order; the first target that raises ends the call.
+// One score per target, in order; the first target that raises ends the call. A query of plain
+// items is numbered once for all targets.
 template <class Result, class ScorePair>
 std::vector<Result> score_each_target(nanobind::handle query, const TargetSnapshot& targets,
                                       ScorePair&& score_pair) {
     QueryReading reading(query);
+    const BatchQueryNumbering numbered_once;
     std::vector<Result> out;
     out.reserve(targets.size());
     for (std::size_t i = 0; i < targets.size(); ++i)

@@ -3,6 +3,7 @@
 #include "module/batch.hpp"
 #include "module/casts.hpp"
 #include "module/errors.hpp"
+#include "module/item_numbering.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -202,8 +203,50 @@ TokenBuffer convert_tokens(TokenBuffer&& buffer, unsigned width) {
         });
 }
 
+namespace {
+
+// Tokens from 1 up to the largest 64-bit value.
+constexpr std::uint64_t object_token_limit = std::numeric_limits<std::uint64_t>::max();
+void raise_too_many_objects() {
+    raise_overflow_error("too many unique objects to serialize into 64-bit tokens");
+}
+
+// A pair of exact lists or tuples of plain items through the C++ map, in the narrowest token
+// type that holds as many tokens as there are items; false, with nothing done, for any other.
+bool number_plain_objects(nb::handle query, nb::handle target, ItemReferences items,
+                          PreparedPair& pair, TokenBuffer& query_tokens,
+                          TokenBuffer& target_tokens) {
+    PyObject* q = query.ptr();
+    PyObject* t = target.ptr();
+    if (!is_exact_list_or_tuple(q) || !is_exact_list_or_tuple(t))
+        return false;
+    const std::uint64_t total = list_or_tuple_items(q).size() + list_or_tuple_items(t).size();
+    const auto number = [&](auto token) {
+        using Token = decltype(token);
+        auto tokens = number_plain_pair<Token>(q, t, 1, object_token_limit, raise_too_many_objects);
+        if (!tokens)
+            return false;
+        pair.max_token = tokens->count;
+        query_tokens = std::move(tokens->query);
+        target_tokens = std::move(tokens->target);
+        return true;
+    };
+    const bool numbered = total <= 0xFF          ? number(std::uint8_t{})
+                          : total <= 0xFFFF      ? number(std::uint16_t{})
+                          : total <= 0xFFFFFFFFu ? number(std::uint32_t{})
+                                                 : number(std::uint64_t{});
+    if (numbered && items == ItemReferences::kept) {
+        pair.query_items = sequence_items(query, "query");
+        pair.target_items = sequence_items(target, "target");
+    }
+    return numbered;
+}
+
+} // namespace
+
 PreparedPair preprocess(nb::handle query, nb::handle target,
-                        const AlignmentScores<std::int64_t>& scores, std::uint32_t width) {
+                        const AlignmentScores<std::int64_t>& scores, std::uint32_t width,
+                        ItemReferences items) {
     PyObject* q = query.ptr();
     PyObject* t = target.ptr();
     check_not_bytes_against_str(q, t);
@@ -225,17 +268,16 @@ PreparedPair preprocess(nb::handle query, nb::handle target,
         target_tokens = std::move(tu.tokens);
     } else {
         pair.input_kind = InputKind::objects;
-        pair.query_items = sequence_items(query, "query");
-        pair.target_items = sequence_items(target, "target");
-        // Tokens from 1 up to the largest 64-bit value.
-        constexpr std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
-        const auto raise_full = [] {
-            raise_overflow_error("too many unique objects to serialize into 64-bit tokens");
-        };
-        TokenDict dict;
-        query_tokens = number_items<std::uint64_t>(dict, pair.query_items, 1, limit, raise_full);
-        target_tokens = number_items<std::uint64_t>(dict, pair.target_items, 1, limit, raise_full);
-        pair.max_token = dict.count;
+        if (!number_plain_objects(query, target, items, pair, query_tokens, target_tokens)) {
+            pair.query_items = sequence_items(query, "query");
+            pair.target_items = sequence_items(target, "target");
+            TokenDict dict;
+            query_tokens = number_items<std::uint64_t>(dict, pair.query_items, 1,
+                                                       object_token_limit, raise_too_many_objects);
+            target_tokens = number_items<std::uint64_t>(dict, pair.target_items, 1,
+                                                        object_token_limit, raise_too_many_objects);
+            pair.max_token = dict.count;
+        }
     }
 
     const std::uint64_t total = token_count(query_tokens) + token_count(target_tokens);

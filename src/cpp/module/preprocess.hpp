@@ -1,7 +1,7 @@
 // Pair preparation: token buffers of one kernel width, the score bound and the width rule.
 #pragma once
 
-#include "alignment/gap_model.hpp"
+#include "alignment/scores.hpp"
 #include "module/errors.hpp"
 
 #include <nanobind/nanobind.h>
@@ -72,8 +72,13 @@ inline std::uint32_t width_from(nanobind::handle width) {
     return width.is_none() ? 0 : cast_width(width);
 }
 
+// Whether an object pair keeps its item references (query_items, target_items) for rendering.
+// Without them, a pair of plain items (item_numbering.hpp) takes none at all.
+enum class ItemReferences : bool { dropped, kept };
+
 PreparedPair preprocess(nanobind::handle query, nanobind::handle target,
-                        const AlignmentScores<std::int64_t>& scores, std::uint32_t width);
+                        const AlignmentScores<std::int64_t>& scores, std::uint32_t width,
+                        ItemReferences items = ItemReferences::kept);
 
 // Object items numbered through a private dictionary (item -> number): equal items, by Python's
 // hash and ==, get equal numbers.
@@ -159,9 +164,5 @@ auto with_token_pair(const PreparedPair& pair, const char* mismatched_widths, F&
         },
         pair.query_tokens, pair.target_tokens);
 }
-
-// The kernel width's cell type for a pair's token spans: the signed type of that width.
-template <class Tokens>
-using cell_of = std::make_signed_t<typename Tokens::value_type>;
 
 } // namespace quendal_seqs::backend_generic

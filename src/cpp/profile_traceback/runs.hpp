@@ -31,8 +31,6 @@ inline void push_op_run(RunList& runs, char op) {
     else
         runs.push_back({op, 1});
 }
-inline void push_insertion_run(RunList& runs) { push_op_run(runs, 'I'); }
-inline void push_deletion_run(RunList& runs) { push_op_run(runs, 'D'); }
 
 // The text reads from the alignment's start: the list is written from its last run to its
 // first. Four characters per run are reserved, enough for counts of up to three digits.

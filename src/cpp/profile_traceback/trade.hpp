@@ -4,6 +4,8 @@
 // (n + 1) x (m + 1) is built; memory grows with n + m.
 #pragma once
 
+#include "alignment/linear_band.hpp"
+#include "alignment/score.hpp"
 #include "profile_traceback/hirschberg.hpp"
 
 #include <algorithm>
@@ -26,40 +28,10 @@ struct LocalStartSpan {
 template <class Cell>
 LocalStartSpan smith_waterman_linear_find_start(SequenceWindow A, SequenceWindow B, Cell d,
                                                 const AlignmentScores<Cell>& sc) {
-    const std::uint64_t m = B.size();
-    std::vector<Cell> prev(m + 1);
-    for (std::uint64_t k = 0; k <= m; ++k)
-        prev[k] = border<false>(k, sc);
-    const std::vector<std::uint8_t> b = B.codes();
-#if defined(__SSE2__)
-    if constexpr (backend_generic::detail::strips_take<Cell>) {
-        // No global cell of these prefixes exceeds the local best d (d > 0, and outside lanes
-        // hold column-0 values <= 0), so the first cell holding the largest value of the rows
-        // up to the first strip that reaches d is the first d.
-        namespace detail = backend_generic::detail;
-        using Fill = detail::StripFill<false, false, Cell>;
-        const std::vector<std::uint8_t> a = A.codes();
-        Fill fill(m, [&](std::uint64_t k) { return b[k - 1]; }, sc, detail::AllColumns{});
-        const ScoredCell<Cell> end = detail::fill_all_columns<false, true>(
-            fill, std::span<const std::uint8_t>(a), [](std::uint64_t) { return nullptr; },
-            [&](std::uint64_t) { return Fill::V::largest(fill.best) < d; });
-        if (end.score < d)
-            return {};
-        return {end.row, end.column, true};
-    }
-#endif
-    const std::vector<std::uint8_t> a = A.codes();
-    RowState<false, Cell> rows(m);
-    rows.h.swap(prev);
-    NoBytes none;
-    ScoredCell<Cell> unused;
-    for (std::uint64_t r = 1; r <= A.size(); ++r) {
-        fill_rows<false, false, false>(Codes(a), Codes(b), sc, DiagonalBand::all(a.size(), m),
-                                       r - 1, r, rows, none, unused);
-        for (std::uint64_t k = 1; k <= m; ++k)
-            if (rows.h[k] == d)
-                return {r, k, true};
-    }
+    // No global cell of these prefixes exceeds the local best d.
+    const std::vector<std::uint8_t> a = A.codes(), b = B.codes();
+    if (const auto cell = backend_generic::detail::global_first_reaching(Codes(a), Codes(b), sc, d))
+        return {cell->row, cell->column, true};
     return {};
 }
 
@@ -71,13 +43,14 @@ std::optional<std::string> smith_waterman_trade_cigar(Codes query, Codes target,
     const std::uint64_t n = query.size(), m = target.size();
     if (n == 0 || m == 0)
         return std::string();
-    const ScoredCell<Cell> end = smith_waterman_linear_best_end(query, target, sc);
+    const backend_generic::ScoreEnd end =
+        backend_generic::score<true, false, true>(query, target, sc);
     if (end.score <= 0)
         return std::string();
     const SequenceWindow before_query{query.data(), 0, end.row, true};
     const SequenceWindow before_target{target.data(), 0, end.column, true};
-    const LocalStartSpan span =
-        smith_waterman_linear_find_start(before_query, before_target, end.score, sc);
+    const LocalStartSpan span = smith_waterman_linear_find_start(before_query, before_target,
+                                                                 static_cast<Cell>(end.score), sc);
     if (!span.found)
         return std::nullopt;
     const SequenceWindow Q{query.data(), end.row - span.query_span, end.row, false};

@@ -1,7 +1,7 @@
-#include "alignment/affine.hpp"
-#include "alignment/cell_width.hpp"
 #include "alignment/closed_forms.hpp"
 #include "alignment/linear.hpp"
+#include "alignment/score.hpp"
+#include "alignment/scores.hpp"
 #include "alignment/sse_cells.hpp"
 #include "testing/testing.hpp"
 
@@ -20,11 +20,17 @@ namespace quendal_seqs::testing {
 
 namespace {
 
+using Scores64 = AlignmentScores<std::int64_t>;
+constexpr std::int64_t affine_minus_infinity = minus_infinity<std::int64_t>;
+std::int64_t affine_add(std::int64_t x, std::int64_t y) {
+    return x == affine_minus_infinity ? x : x + y;
+}
+
 // The scalar Gotoh kernel in 64-bit cells that the width-chosen kernels replaced, kept as their
 // oracle.
 template <bool Local, class Token>
 std::int64_t affine_score_oracle(std::span<const Token> query, std::span<const Token> target,
-                                 const AffineScores& s) {
+                                 const Scores64& s) {
     const std::size_t m = target.size();
     if (Local && (query.empty() || m == 0))
         return 0;
@@ -110,7 +116,7 @@ void def_affine(nb::module_& m, const char* name, Kernel kernel) {
         [kernel](nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
                  std::int64_t gap_open, std::int64_t gap_extend, unsigned width) {
             return at_width(query, target, width, [&](auto q, auto t, auto cell) {
-                return kernel(q, t, AffineScores{match, mismatch, gap_open, gap_extend}, cell);
+                return kernel(q, t, Scores64{match, mismatch, gap_open, gap_extend}, cell);
             });
         },
         "query"_a, "target"_a, "match"_a, "mismatch"_a, "gap_open"_a, "gap_extend"_a, "width"_a);
@@ -187,10 +193,10 @@ void def_alignment_testing(nb::module_& m) {
         "width"_a, "signed"_a, "a"_a, "b"_a, "x"_a, "from_lane"_a, "to_lane"_a);
 #endif
     def_linear(m, "smith_waterman_linear_score", [](auto q, auto t, auto ma, auto mi, auto g) {
-        return smith_waterman_score<decltype(ma)>(q, t, AffineScores{ma, mi, g, g});
+        return smith_waterman_score<decltype(ma)>(q, t, Scores64{ma, mi, g, g});
     });
     def_linear(m, "needleman_wunsch_linear_score", [](auto q, auto t, auto ma, auto mi, auto g) {
-        return needleman_wunsch_score<decltype(ma)>(q, t, AffineScores{ma, mi, g, g});
+        return needleman_wunsch_score<decltype(ma)>(q, t, Scores64{ma, mi, g, g});
     });
     def_linear(m, "smith_waterman_linear_score_oracle",
                [](auto q, auto t, auto ma, auto mi, auto g) {
@@ -207,20 +213,18 @@ void def_alignment_testing(nb::module_& m) {
                [](auto q, auto t, auto ma, auto mi, auto g) {
                    return needleman_wunsch_score_closed_form(q, t, ma, mi, g);
                });
-    def_affine(m, "smith_waterman_affine_score",
-               [](auto q, auto t, const AffineScores& s, auto cell) {
-                   return smith_waterman_score<typename decltype(cell)::type>(q, t, s);
-               });
+    def_affine(m, "smith_waterman_affine_score", [](auto q, auto t, const Scores64& s, auto cell) {
+        return smith_waterman_score<typename decltype(cell)::type>(q, t, s);
+    });
     def_affine(m, "needleman_wunsch_affine_score",
-               [](auto q, auto t, const AffineScores& s, auto cell) {
+               [](auto q, auto t, const Scores64& s, auto cell) {
                    return needleman_wunsch_score<typename decltype(cell)::type>(q, t, s);
                });
-    def_affine(m, "smith_waterman_affine_score_oracle",
-               [](auto q, auto t, const AffineScores& s, auto) {
-                   return affine_score_oracle<true>(q, t, s);
-               });
+    def_affine(
+        m, "smith_waterman_affine_score_oracle",
+        [](auto q, auto t, const Scores64& s, auto) { return affine_score_oracle<true>(q, t, s); });
     def_affine(m, "needleman_wunsch_affine_score_oracle",
-               [](auto q, auto t, const AffineScores& s, auto) {
+               [](auto q, auto t, const Scores64& s, auto) {
                    return affine_score_oracle<false>(q, t, s);
                });
     m.def(

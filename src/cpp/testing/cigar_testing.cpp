@@ -1,11 +1,11 @@
 // The CIGAR engines at an explicit cell width, on lists of symbol codes.
-#include "alignment/cell_width.hpp"
+#include "alignment/scores.hpp"
 #include "module/casts.hpp"
-#include "profile_traceback/banded.hpp"
-#include "profile_traceback/checkpoint.hpp"
+#include "profile_traceback/affine_cigar.hpp"
 #include "profile_traceback/digest.hpp"
-#include "profile_traceback/hirschberg.hpp"
+#include "profile_traceback/linear_cigar.hpp"
 #include "profile_traceback/trade.hpp"
+#include "profile_traceback/unit_cost.hpp"
 #include "testing/cigar_oracles.hpp"
 #include "testing/testing.hpp"
 
@@ -42,10 +42,9 @@ nb::tuple result_tuple(const ProfileCigarResult& r) {
                           r.target_end);
 }
 
-// The affine engines: kind "score", "full", "banded", "banded_rows" (row by row, the vector
-// strips' oracle), "banded_full_matrix" (the band in a whole matrix, the band store's oracle),
-// "profile", "checkpointed" or "checkpointed_rows" (row by row, the vector strips' oracle), with
-// `interval` rows a block, 0 for the default.
+// The affine engines: kind "score", "full", "banded", "banded_rows" (row by row in 64-bit cells,
+// the vector strips' oracle), "profile", "checkpointed" or "checkpointed_rows" (row by row in
+// 64-bit cells, the vector strips' oracle), with `interval` rows a block, 0 for the default.
 nb::object affine_engine(const std::string& engine, bool local, nb::handle query, nb::handle target,
                          I64 match, I64 mismatch, I64 open, I64 extend, unsigned width,
                          I64 expected, bool known, std::uint64_t interval) {
@@ -53,24 +52,19 @@ nb::object affine_engine(const std::string& engine, bool local, nb::handle query
         using Cell = typename decltype(type)::type;
         const auto sc = affine_cells<Cell>(match, mismatch, open, extend);
         if (engine == "score")
-            return nb::int_(local ? smith_waterman_affine_profile_score(q, t, sc)
-                                  : needleman_wunsch_affine_profile_score(q, t, sc));
+            return nb::int_(local ? backend_generic::score<true, true>(q, t, sc).score
+                                  : backend_generic::score<false, true>(q, t, sc).score);
+        // 64-bit cells take the rows at every width: the strips' oracle.
+        const AlignmentScores<std::int64_t> wide{sc.match, sc.mismatch, sc.gap_open, sc.gap_extend};
         if (engine == "full")
-            return result_tuple(local ? smith_waterman_affine_full_cigar(q, t, sc)
-                                      : needleman_wunsch_affine_full_cigar(q, t, sc));
-        if (engine == "banded") {
-            const auto r = local ? smith_waterman_affine_banded_cigar(q, t, sc, expected)
-                                 : needleman_wunsch_affine_banded_cigar(q, t, sc, expected);
-            return r ? nb::object(result_tuple(*r)) : nb::none();
-        }
-        if (engine == "banded_rows") {
-            const auto r = local ? affine_banded_cigar_rows<true>(q, t, sc, expected)
-                                 : affine_banded_cigar_rows<false>(q, t, sc, expected);
-            return r ? nb::object(result_tuple(*r)) : nb::none();
-        }
-        if (engine == "banded_full_matrix") {
-            const auto r = local ? affine_banded_cigar_full_matrix<true>(q, t, sc, expected)
-                                 : affine_banded_cigar_full_matrix<false>(q, t, sc, expected);
+            return result_tuple(local ? full_cigar<true, true>(q, t, sc)
+                                      : full_cigar<false, true>(q, t, sc));
+        if (engine == "banded" || engine == "banded_rows") {
+            const bool rows = engine == "banded_rows";
+            const auto r = local ? (rows ? affine_banded_cigar<true>(q, t, wide, expected)
+                                         : affine_banded_cigar<true>(q, t, sc, expected))
+                                 : (rows ? affine_banded_cigar<false>(q, t, wide, expected)
+                                         : affine_banded_cigar<false>(q, t, sc, expected));
             return r ? nb::object(result_tuple(*r)) : nb::none();
         }
         if (engine == "profile")
@@ -83,16 +77,12 @@ nb::object affine_engine(const std::string& engine, bool local, nb::handle query
         if (engine == "checkpointed_rows") {
             const std::uint64_t K =
                 interval != 0 ? interval : checkpoint_interval(q.size(), t.size(), sizeof(Cell));
-            return nb::str(local ? checkpointed_cigar_rows<true>(q, t, sc, K).cigar.c_str()
-                                 : checkpointed_cigar_rows<false>(q, t, sc, K).cigar.c_str());
+            return nb::str(local ? checkpointed_result<true>(q, t, wide, K).cigar.c_str()
+                                 : checkpointed_result<false>(q, t, wide, K).cigar.c_str());
         }
-        // The default interval goes through the named entry points.
-        if (engine == "checkpointed" && interval == 0)
-            return nb::str(local ? smith_waterman_affine_checkpointed_cigar(q, t, sc).c_str()
-                                 : needleman_wunsch_affine_checkpointed_cigar(q, t, sc).c_str());
         if (engine == "checkpointed")
-            return nb::str(local ? affine_checkpointed_cigar<true>(q, t, sc, interval).c_str()
-                                 : affine_checkpointed_cigar<false>(q, t, sc, interval).c_str());
+            return nb::str(local ? checkpointed_result<true>(q, t, sc, interval).cigar.c_str()
+                                 : checkpointed_result<false>(q, t, sc, interval).cigar.c_str());
         raise_value_error("unknown affine engine");
     });
 }
@@ -101,7 +91,9 @@ nb::object affine_engine(const std::string& engine, bool local, nb::handle query
 // space whatever the size), "window" (the base case's operation string), "trade", and the band
 // routes with every band taken: "sw_band" and "nw_band" (the full matrix's text; None for scores
 // the global band does not serve), "hirschberg_band" (linear space whatever the size, the
-// operation string), and "sw_checkpointed" / "sw_checkpointed_rows" with `interval` rows a block.
+// operation string), "sw_checkpointed" / "sw_checkpointed_rows" with `interval` rows a block, and
+// the unit-cost bit-vector routes whatever the size: "unit_walk" (the stored band's walk, both
+// sides non-empty) and "unit_divide" (the divide and conquer, every base case walked so).
 nb::object linear_engine(const std::string& engine, nb::handle query, nb::handle target, I64 match,
                          I64 mismatch, I64 gap, unsigned width, std::uint64_t interval) {
     return on_codes(query, target, width, [&](Codes q, Codes t, auto type) -> nb::object {
@@ -129,6 +121,20 @@ nb::object linear_engine(const std::string& engine, nb::handle query, nb::handle
                                   needleman_wunsch_linear_best(q, t, sc), 0);
             return nb::str(ops.c_str());
         }
+        const auto unit_walk = [](Codes a, Codes b) {
+            std::string ops;
+            unit_cost::walk(a, b, levenshtein_distance(a, b, -1),
+                            [&](char op) { ops.push_back(op); });
+            std::reverse(ops.begin(), ops.end());
+            return ops;
+        };
+        if (engine == "unit_walk") {
+            if (q.empty() || t.empty())
+                raise_value_error("empty side");
+            return nb::str(cigar_from_ops(unit_walk(q, t)).c_str());
+        }
+        if (engine == "unit_divide")
+            return nb::str(unit_cost_cigar(q, t, true, unit_walk)->c_str());
         if (engine == "window")
             return nb::str(linear_window_traceback(whole(q), whole(t), sc).c_str());
         // The local checkpointed traceback, `interval` rows a block (0 for the default), through
@@ -136,9 +142,12 @@ nb::object linear_engine(const std::string& engine, nb::handle query, nb::handle
         if (engine == "sw_checkpointed")
             return nb::str(checkpointed_result<true, false>(q, t, sc, interval).cigar.c_str());
         if (engine == "sw_checkpointed_rows") {
+            // 64-bit cells take the rows at every width.
             const std::uint64_t K =
                 interval != 0 ? interval : checkpoint_interval(q.size(), t.size(), sizeof(Cell));
-            return nb::str(checkpointed_cigar_rows<true, false>(q, t, sc, K).cigar.c_str());
+            const AlignmentScores<std::int64_t> wide{sc.match, sc.mismatch, sc.gap_open,
+                                                     sc.gap_extend};
+            return nb::str(checkpointed_result<true, false>(q, t, wide, K).cigar.c_str());
         }
         if (engine == "trade") {
             const auto r = smith_waterman_trade_cigar(q, t, sc);

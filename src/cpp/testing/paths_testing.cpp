@@ -1,6 +1,6 @@
-#include "alignment/cell_width.hpp"
 #include "alignment/cigar_text.hpp"
 #include "alignment/closed_form_paths.hpp"
+#include "alignment/scores.hpp"
 #include "alignment/traceback.hpp"
 #include "edit_distance/bind/threshold_iterator.hpp"
 #include "module/result_classes.hpp"
@@ -118,7 +118,7 @@ void def_paths_testing(nb::module_& m) {
         [](bool local, nb::handle query, nb::handle target, unsigned width, std::int64_t match,
            std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend) {
             return with_tokens(query, target, width, [&](auto q, auto t, auto) -> nb::object {
-                const AffineScores s{match, mismatch, gap_open, gap_extend};
+                const AlignmentScores<std::int64_t> s{match, mismatch, gap_open, gap_extend};
                 return path_tuple(local ? affine_path_kernel<AlignmentKind::local>(q, t, s)
                                         : affine_path_kernel<AlignmentKind::global>(q, t, s));
             });
@@ -134,14 +134,17 @@ void def_paths_testing(nb::module_& m) {
                 using Cell = CellOf<typename decltype(q)::value_type>;
                 const AlignmentScores<Cell> sc =
                     narrow_scores<Cell>({match, mismatch, gap_open, gap_extend});
-                const auto rows = [&](auto kind) {
-                    constexpr AlignmentKind k = decltype(kind)::value;
-                    return sc.linear() ? full_matrix_path<k, false, true>(q, t, sc)
-                                       : full_matrix_path<k, true, true>(q, t, sc);
+                const auto rows = [&](auto local_kind) -> KernelPath {
+                    constexpr bool L = decltype(local_kind)::value;
+                    if (q.empty() || t.empty())
+                        return L ? KernelPath{} : border_path(q.size(), t.size(), sc);
+                    // 64-bit cells take the rows at every width.
+                    const AlignmentScores<std::int64_t> wide{sc.match, sc.mismatch, sc.gap_open,
+                                                             sc.gap_extend};
+                    return sc.linear() ? path_from_matrix<L>(q, t, path_fill<L, false>(q, t, wide))
+                                       : path_from_matrix<L>(q, t, path_fill<L, true>(q, t, wide));
                 };
-                return path_tuple(
-                    local ? rows(std::integral_constant<AlignmentKind, AlignmentKind::local>{})
-                          : rows(std::integral_constant<AlignmentKind, AlignmentKind::global>{}));
+                return path_tuple(local ? rows(std::true_type{}) : rows(std::false_type{}));
             });
         },
         "local"_a, "query"_a, "target"_a, "width"_a, "match"_a, "mismatch"_a, "gap_open"_a,

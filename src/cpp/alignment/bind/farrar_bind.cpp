@@ -1,8 +1,8 @@
 // Smith-Waterman scores over the symbol channel, and the prepared form that keeps one pair's
 // channel. The codes keep token equality, so every score equals smith_waterman_score's.
-#include "alignment/affine.hpp"
-#include "alignment/cell_width.hpp"
 #include "alignment/closed_forms.hpp"
+#include "alignment/score.hpp"
+#include "alignment/scores.hpp"
 #include "farrar_preprocess.hpp"
 #include "module/alignment_args.hpp"
 #include "module/batch.hpp"

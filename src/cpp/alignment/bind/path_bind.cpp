@@ -1,9 +1,9 @@
 // smith_waterman_path(_info), needleman_wunsch_path(_info): one optimal alignment of a prepared
 // pair, with aligned rows in the input's own form or with CIGAR text and counts.
 #include "alignment/bind/path_cores.hpp"
-#include "alignment/cell_width.hpp"
 #include "alignment/cigar_text.hpp"
 #include "alignment/closed_form_paths.hpp"
+#include "alignment/scores.hpp"
 #include "alignment/traceback.hpp"
 #include "module/alignment_args.hpp"
 #include "module/casts.hpp"

@@ -1,7 +1,7 @@
 // Python face of the alignment scores: one pair, batch scores and the Smith-Waterman top k.
-#include "alignment/affine.hpp"
-#include "alignment/cell_width.hpp"
 #include "alignment/closed_forms.hpp"
+#include "alignment/score.hpp"
+#include "alignment/scores.hpp"
 #include "edit_distance/bind/top_k.hpp"
 #include "module/alignment_args.hpp"
 #include "module/batch.hpp"
@@ -29,9 +29,9 @@ template <bool Local>
 std::int64_t pair_score(nb::handle query, nb::handle target, const AlignmentArgs& args,
                         QueryCache& cache) {
     const AlignmentScores<std::int64_t>& s = args.scores;
-    const PreparedPair pair = preprocess(query, target, s, args.width);
+    const PreparedPair pair = preprocess(query, target, s, args.width, ItemReferences::dropped);
     return with_token_pair(pair, unsupported_kernel_width, [&](auto q, auto t) {
-        using Cell = cell_of<decltype(q)>;
+        using Cell = CellOf<typename decltype(q)::value_type>;
         if (s.linear()) {
             const Cell ma = narrow<Cell>(s.match), mi = narrow<Cell>(s.mismatch),
                        g = narrow<Cell>(s.gap_open);
@@ -40,7 +40,10 @@ std::int64_t pair_score(nb::handle query, nb::handle target, const AlignmentArgs
             if (closed)
                 return *closed;
         }
-        return detail::alignment_score<Local, Cell>(q, t, s, &cache);
+        if constexpr (Local)
+            return smith_waterman_score<Cell>(q, t, s, &cache);
+        else
+            return needleman_wunsch_score<Cell>(q, t, s, &cache);
     });
 }
 

@@ -25,7 +25,7 @@ auto on_pair_road(nanobind::handle query, nanobind::handle target, const char* m
     BytePair views;
     if (both_byte_views(query.ptr(), target.ptr(), views))
         return cell(views.query, views.target, PairRoad::bytes);
-    const PreparedPair pair = preprocess(query, target, unit_scores, 0);
+    const PreparedPair pair = preprocess(query, target, unit_scores, 0, ItemReferences::dropped);
     return with_token_pair(pair, mismatched_widths,
                            [&](auto q, auto t) { return cell(q, t, PairRoad::tokens); });
 }

@@ -1,18 +1,17 @@
 // Python face of the CIGAR engines: the plain, trace and trade CIGARs of both alignment kinds,
 // their digests, the checkpointed affine CIGARs and the prepared affine CIGAR.
-#include "alignment/affine.hpp"
 #include "alignment/bind/path_cores.hpp"
-#include "alignment/cell_width.hpp"
+#include "alignment/score.hpp"
+#include "alignment/scores.hpp"
 #include "farrar_preprocess.hpp"
 #include "module/alignment_args.hpp"
 #include "module/batch.hpp"
 #include "module/errors.hpp"
 #include "module/preprocess.hpp"
 #include "module/registrations.hpp"
-#include "profile_traceback/banded.hpp"
-#include "profile_traceback/checkpoint.hpp"
+#include "profile_traceback/affine_cigar.hpp"
 #include "profile_traceback/digest.hpp"
-#include "profile_traceback/hirschberg.hpp"
+#include "profile_traceback/linear_cigar.hpp"
 #include "profile_traceback/trade.hpp"
 
 #include <nanobind/stl/string.h>
@@ -51,13 +50,6 @@ using Score = IntArg<std::int64_t>;
 // For the channel's score-cell width. Every value of a programme is bounded by the pair's score
 // bound, which the width holds, so no kernel tests for overflow.
 constexpr const char* unsupported_profile_width = "unsupported profile traceback width";
-
-// Scores narrowed to the cell keep their low bits: exact whenever a side is non-empty, and
-// with both sides empty no score reaches the result.
-template <class Cell>
-LinearCellScores<Cell> linear_cells(std::int64_t match, std::int64_t mismatch, std::int64_t gap) {
-    return {narrow<Cell>(match), narrow<Cell>(mismatch), narrow<Cell>(gap)};
-}
 
 Codes query_codes(const FarrarPreprocessed& ch) { return ch.query_symbols; }
 Codes target_codes(const FarrarPreprocessed& ch) { return ch.target_symbols; }
@@ -117,7 +109,9 @@ std::string cigar_core(nb::handle query, nb::handle target, const AlignmentScore
         const FarrarPreprocessed ch = farrar_preprocess_pair(query, target, s, width);
         return with_cell_type(ch.score_width, unsupported_profile_width, [&](auto type) {
             using Cell = typename decltype(type)::type;
-            const auto sc = linear_cells<Cell>(s.match, s.mismatch, g);
+            // Narrowed scores keep their low bits: exact whenever a side is non-empty, and with
+            // both sides empty no score reaches the result.
+            const AlignmentScores<Cell> sc = narrow_scores<Cell>(s);
             if constexpr (Local)
                 return smith_waterman_linear_profile_cigar(query_codes(ch), target_codes(ch), sc);
             else
@@ -149,14 +143,13 @@ std::string smith_waterman_trade_cigar_core(nb::handle query_side, nb::handle ta
     // The fallback reads the pair again.
     const auto [query, target] = read_pair_once(query_side, target_side);
     if (s.linear() && s.gap_open <= 0) {
-        const std::int64_t g = s.gap_open;
         std::optional<std::string> text;
         {
             const FarrarPreprocessed ch = farrar_preprocess_pair(query, target, s, width);
             text = with_cell_type(ch.score_width, unsupported_profile_width, [&](auto type) {
                 using Cell = typename decltype(type)::type;
                 return smith_waterman_trade_cigar(query_codes(ch), target_codes(ch),
-                                                  linear_cells<Cell>(s.match, s.mismatch, g));
+                                                  narrow_scores<Cell>(s));
             });
         }
         if (text)
@@ -194,8 +187,8 @@ std::string checkpointed_cigar(nb::handle query, nb::handle target, Score match,
     const FarrarPreprocessed ch = farrar_preprocess_pair(query, target, s, a.width);
     return with_cell_type(ch.score_width, unsupported_profile_width, [&](auto type) {
         using Cell = typename decltype(type)::type;
-        return affine_checkpointed_cigar<Local>(query_codes(ch), target_codes(ch),
-                                                narrow_scores<Cell>(s));
+        return checkpointed_result<Local>(query_codes(ch), target_codes(ch), narrow_scores<Cell>(s))
+            .cigar;
     });
 }
 
@@ -214,10 +207,11 @@ PreparedAffineCigar prepare_affine_cigar(nb::handle query_side, nb::handle targe
         const PreparedPair pair = preprocess(query, target, s, a.width);
         score = with_token_pair(pair, "prepared affine CIGAR: mismatched token widths",
                                 [&](auto q, auto t) {
+                                    using Cell = CellOf<typename decltype(q)::value_type>;
                                     if constexpr (Local)
-                                        return smith_waterman_affine_score(q, t, s);
+                                        return smith_waterman_score<Cell>(q, t, s);
                                     else
-                                        return needleman_wunsch_affine_score(q, t, s);
+                                        return needleman_wunsch_score<Cell>(q, t, s);
                                 });
     }
     PreparedAffineCigar prepared;
