@@ -168,7 +168,8 @@ def test_one_band_run(pair, k):
 
 # Banded runs whose optimal path lies on the band's edge: shifted copies (the path on the
 # shift's diagonal) and removals or additions at either end (a run of gaps along the border),
-# both ways round, with the cutoff at the distance, one below and one above.
+# both ways round, with the cutoff at the distance, one below and one above, through the wide
+# road and the batch too (test_band_at_its_edge takes the lengths around the switches).
 def edge_path_pairs(n):
     a = [(7 * i + i // 5) % 11 for i in range(n)]
     for s in (1, 31, 32, 33, 100):
@@ -182,7 +183,7 @@ def edge_path_pairs(n):
         yield f"tail-grown-{s}", a, a + [15] * s
 
 
-@pytest.mark.parametrize("n", [65, 128, 300, 513, 1000])
+@pytest.mark.parametrize("n", [300, 1000])
 def test_levenshtein_cutoff_at_the_distance_on_band_edge_paths(n):
     for name, a, b in edge_path_pairs(n):
         for x, y in ((a, b), (b, a)):
