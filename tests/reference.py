@@ -469,11 +469,13 @@ def _affine_walk(D, q, t, i, j, local, band=None):
     return cigar("".join(reversed(ops))), i, j
 
 
-def _first_maximum(H):
-    """The local end cell: the first strict maximum above 0 in row-major order."""
-    best, end = 0, (0, 0)
+def _first_maximum(H, band=None):
+    """The local end cell: the first strict maximum above 0 in row-major order (within
+    |i - j| <= band, where every other cell is minus infinity)."""
+    best, end, m = 0, (0, 0), len(H[0]) - 1
     for i in range(1, len(H)):
-        for j in range(1, len(H[0])):
+        first, last = (1, m) if band is None else (max(1, i - band), min(m, i + band))
+        for j in range(first, last + 1):
             if H[i][j] > best:
                 best, end = H[i][j], (i, j)
     return best, end
@@ -584,7 +586,7 @@ def profile_affine_banded(q, t, match, mismatch, gap_open, gap_extend, local, ex
     if v >= max(n, m):
         return None
     H, D = _affine_matrix(q, t, match, mismatch, gap_open, gap_extend, local, v)
-    best, end = _first_maximum(H) if local else (H[n][m], (n, m))
+    best, end = _first_maximum(H, v) if local else (H[n][m], (n, m))
     if best == NEG_INF or best != expected:
         return None
     walked = _affine_walk(D, q, t, *end, local, v)
@@ -598,8 +600,9 @@ def profile_affine_band_score(q, t, match, mismatch, gap_open, gap_extend, local
     """The best score inside the band (minus infinity when no global path stays in it): the
     expected score with which the band accepts its own best."""
     n, m = len(q), len(t)
-    H, _ = _affine_matrix(q, t, match, mismatch, gap_open, gap_extend, local, band_half_width(n, m))
-    return _first_maximum(H)[0] if local else H[n][m]
+    v = band_half_width(n, m)
+    H, _ = _affine_matrix(q, t, match, mismatch, gap_open, gap_extend, local, v)
+    return _first_maximum(H, v)[0] if local else H[n][m]
 
 
 def profile_affine_driver(q, t, match, mismatch, gap_open, gap_extend, local, expected=None):
