@@ -6,6 +6,7 @@ import random
 import pytest
 from hypothesis import example, given
 from hypothesis import strategies as st
+from reference import affine_alignment_score, profile_affine_traceback
 
 import row_reference
 from quendal_seqs import _generic as m
@@ -167,3 +168,38 @@ def test_local_kernels_of_wide_pairs(m_, scores):
             if scores[2] == scores[3]:
                 args = (scores[0], scores[1], scores[2], width)
                 assert t.smith_waterman_linear_score(query, target, *args) == expected
+
+
+# A local affine pair whose best cell after 15 columns reaches 5/8 of the top score per column
+# leaves the striped kernel for the strips at column 16. Eleven matches of 8 around one mismatch
+# score 80 + mismatch: 74, 75 and 76 lie under, at and over the edge; distinct tokens leave no
+# other match in those columns, and a gap costs more than the mismatch. 30 columns take the 8-bit
+# lanes, 40 the 16-bit ones; 16 columns end before the probe, 17 at it.
+@pytest.mark.parametrize("mismatch", [-6, -5, -4])
+@pytest.mark.parametrize("m_", [16, 17, 30, 40])
+def test_local_affine_score_at_the_probe_edge(mismatch, m_):
+    query = list(range(1, 100))
+    target = query[:11] + [250] * (m_ - 11)
+    target[5] = 200
+    target[-3:] = query[60:63]
+    scores = (8, mismatch, -20, -1)
+    expected = affine_alignment_score(query, target, *scores, local=True)
+    assert t.smith_waterman_affine_score(query, target, *scores, 16) == expected
+    assert m.smith_waterman_score(query, target, match_score=8, mismatch_score=mismatch,
+                                  gap_open_score=-20, gap_extend_score=-1) == expected
+    assert m.smith_waterman_cigar(query, target, match_score=8, mismatch_score=mismatch,
+                                  gap_open_score=-20, gap_extend_score=-1) == \
+        profile_affine_traceback(query, target, *scores, True)[0]
+
+
+# Past 2^21 cells an alike pair stays in the striped kernel: 1,024 x 2,047..2,049.
+@pytest.mark.parametrize("m_", [2047, 2048, 2049])
+def test_local_affine_score_at_the_strips_size_edge(m_):
+    rng = random.Random(m_)
+    target = [rng.randrange(4) for _ in range(m_)]
+    query = [x if rng.random() < 0.9 else rng.randrange(4) for x in target[:1024]]
+    scores = (2, -1, -3, -1)
+    expected = t.smith_waterman_affine_score_oracle(query, target, *scores, 64)
+    assert t.smith_waterman_affine_score(query, target, *scores, 16) == expected
+    assert m.smith_waterman_score(query, target, match_score=2, mismatch_score=-1,
+                                  gap_open_score=-3, gap_extend_score=-1) == expected

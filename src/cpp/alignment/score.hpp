@@ -18,6 +18,9 @@ namespace quendal_seqs::backend_generic {
 
 namespace detail {
 
+// See score(): the largest local affine pair a probe may hand to the strips.
+inline constexpr std::uint64_t strips_first_cells = std::uint64_t{1} << 21;
+
 // The rows of the row fill: the linear sweep (linear.hpp) for linear gaps.
 template <bool Local, bool Affine, class Token, class Cell>
 std::int64_t score_rows(std::span<const Token> query, std::span<const Token> target,
@@ -51,10 +54,12 @@ struct ScoreEnd {
 // fits), fastest first (`make bench`). Global pairs whose differences fit bytes take the
 // difference recurrences at any length; the striped kernels take gap scores <= 0 and bounds
 // within their lanes (see StripedQuery::score); the anti-diagonal strips the cells of the lane
-// layer; the scalar rows the rest. Only the fills find a local end cell: with FindEnd a local
-// score runs the fill entry (fill.hpp: strips, else rows); a global one ends at (n, m) whatever
-// the kernel. A cache shared by the calls of one query and one set of scores builds the query's
-// profile once.
+// layer; the scalar rows the rest. A local affine pair of 16-bit cells or narrower and at most
+// strips_first_cells cells leaves the striped kernel at its probe when the pair proves alike:
+// there the strips are faster (by 5-30% up to ~1,500 x 1,500, on par or slower past that). Only the
+// fills find a local end cell: with FindEnd a local score runs the fill entry (fill.hpp: strips,
+// else rows); a global one ends at (n, m) whatever the kernel. A cache shared by the calls of one
+// query and one set of scores builds the query's profile once.
 template <bool Local, bool Affine, bool FindEnd = false, class Token, class Cell>
 ScoreEnd score(std::span<const Token> query, std::span<const Token> target,
                const AlignmentScores<Cell>& c, [[maybe_unused]] QueryCache* cache = nullptr) {
@@ -74,11 +79,15 @@ ScoreEnd score(std::span<const Token> query, std::span<const Token> target,
             if (differences_fit(s))
                 if (const auto score = global_score_differences(query, target, s))
                     return {*score, n, m};
+        constexpr bool strips = detail::strips_take<Cell> && sizeof(Token) <= sizeof(Cell);
         QueryCache own;
         if (const StripedQuery* profile = (cache ? *cache : own).get(query, s))
-            if (const auto score = profile->score<Local>(target, sizeof(Cell) <= 2))
+            if (const auto score =
+                    profile->score<Local>(target, sizeof(Cell) <= 2,
+                                          Local && Affine && strips && sizeof(Cell) <= 2 &&
+                                              n * m <= detail::strips_first_cells))
                 return {*score, Local ? 0 : n, Local ? 0 : m};
-        if constexpr (detail::strips_take<Cell> && sizeof(Token) <= sizeof(Cell))
+        if constexpr (strips)
             return {detail::strip_score<Local, Affine>(query, target, c), Local ? 0 : n,
                     Local ? 0 : m};
 #endif

@@ -169,6 +169,11 @@ class StripedQuery {
     // always built, at most 130 bytes per query token.
     static constexpr std::size_t max_profile_cells = std::size_t{1} << 22;
     static constexpr std::size_t always_built_symbols = 64;
+    // A local score that may yield stops at this column when its best cell so far reaches 5/8 of
+    // the top substitution score per column: a pair that alike keeps the lazy loop busy in every
+    // later column (vertical gaps run long below a high diagonal), where the strips take no
+    // such loop.
+    static constexpr std::size_t probe_column = 16;
 
     // Every global pair scored must have a width of 8 or 16 bits (its bound).
     static bool serves(const AlignmentScores<std::int64_t>& s) {
@@ -191,7 +196,6 @@ class StripedQuery {
         if (symbols_.size() > always_built_symbols &&
             (symbols_.size() + 1) * (query_.size() + 16) > max_profile_cells)
             return;
-        build(striped::GlobalWords{}, profile16_);
         built_ = true;
     }
 
@@ -206,10 +210,14 @@ class StripedQuery {
 
     // The score against one target (see serves(); built() true), or nothing for a pair whose
     // values may outgrow 16 bits and whose bound is past the int32_t lanes'. words: whether the
-    // pair's bound fits 16 bits.
+    // pair's bound fits 16 bits. yields: whether the caller holds the strips for this pair; then
+    // nothing too for a local pair found alike at probe_column.
     template <bool Local, class Token>
-    std::optional<std::int64_t> score(std::span<const Token> target, bool words) const {
+    std::optional<std::int64_t> score(std::span<const Token> target, bool words,
+                                      bool yields = false) const {
         const std::size_t n = query_.size(), m = target.size();
+        yielded_ = false;
+        const std::size_t probe = yields && m > probe_column ? probe_column : 0;
         if (n == 0 || m == 0)
             return Local ? 0 : border<false>(n + m, scores_);
         codes_.resize(m);
@@ -217,7 +225,7 @@ class StripedQuery {
             codes_[j] = code(target[j]);
         if constexpr (!Local) {
             if (words)
-                return columns(striped::GlobalWords{}, profile16_);
+                return columns(striped::GlobalWords{}, words_profile());
             if (!striped::GlobalInts::fits(n, m, scores_))
                 return std::nullopt;
             return columns(striped::GlobalInts{}, wide_profile());
@@ -226,7 +234,10 @@ class StripedQuery {
                 const striped::LocalBytes lanes(bias_);
                 if (profile8_.vectors.empty())
                     build(lanes, profile8_);
-                return columns(lanes, profile8_);
+                const std::int64_t score = columns(lanes, profile8_, probe);
+                if (yielded_)
+                    return std::nullopt;
+                return score;
             }
             const bool wide = striped::LocalInts::fits(n, m, scores_);
             if (!striped::LocalWords::fits(scores_)) {
@@ -235,9 +246,12 @@ class StripedQuery {
                 return columns(striped::LocalInts{}, wide_profile());
             }
             const striped::LocalWords lanes;
-            start(lanes, profile16_.segments, columns_);
+            const striped::Profile& profile = words_profile();
+            start(lanes, profile.segments, columns_);
             __m128i best = lanes.splat(lanes.cell(0));
-            const std::size_t stop = run(lanes, profile16_, columns_, 1, best);
+            const std::size_t stop = run(lanes, profile, columns_, 1, best, probe);
+            if (yielded_)
+                return std::nullopt;
             if (stop > m)
                 return lanes.largest(best);
             if (!wide)
@@ -310,11 +324,12 @@ class StripedQuery {
 
     // The score of a kernel run over every column.
     template <class Lanes>
-    std::int64_t columns(const Lanes& lanes, const striped::Profile& profile) const {
+    std::int64_t columns(const Lanes& lanes, const striped::Profile& profile,
+                         std::size_t probe = 0) const {
         const std::size_t seg = profile.segments, n = query_.size();
         start(lanes, seg, columns_);
         __m128i best = Lanes::splat(Lanes::cell(0));
-        run(lanes, profile, columns_, 1, best);
+        run(lanes, profile, columns_, 1, best, probe);
         if constexpr (Lanes::local)
             return Lanes::largest(best);
         return Lanes::value(Lanes::lane(columns_[(n - 1) % seg].v, (n - 1) / seg));
@@ -351,6 +366,13 @@ class StripedQuery {
         return Wide::largest(best);
     }
 
+    // Both 16-bit lane types share one profile; local pairs in bytes never build it.
+    const striped::Profile& words_profile() const {
+        if (profile16_.vectors.empty())
+            build(striped::GlobalWords{}, profile16_);
+        return profile16_;
+    }
+
     const striped::Profile& wide_profile() const {
         if (profile32_.vectors.empty())
             build(striped::LocalInts{}, profile32_);
@@ -377,12 +399,13 @@ class StripedQuery {
     // Columns from.. of a kernel, from work = H of column from-1 and Horz of column from (see
     // start()), best = the best cell so far (lane form, Local). Returns the first column not
     // computed: m + 1, or the column before which the lanes might saturate; work then holds its
-    // state again.
+    // state again. At column `probe` (0: none) a pair found alike stops the run, yielded_ set.
     template <class Lanes>
     std::size_t run(const Lanes& lanes, const striped::Profile& profile,
-                    std::vector<striped::Vector>& work, std::size_t from, __m128i& best) const {
-        return scores_.linear() ? run<true>(lanes, profile, work, from, best)
-                                : run<false>(lanes, profile, work, from, best);
+                    std::vector<striped::Vector>& work, std::size_t from, __m128i& best,
+                    std::size_t probe = 0) const {
+        return scores_.linear() ? run<true>(lanes, profile, work, from, best, probe)
+                                : run<false>(lanes, profile, work, from, best, probe);
     }
 
     // Linear: with gap_open == gap_extend both gap states of the next cells are H + gap, since
@@ -390,7 +413,8 @@ class StripedQuery {
     // best is copied in and out: __m128i stores may alias a reference.
     template <bool Linear, class Lanes>
     std::size_t run(const Lanes& lanes, const striped::Profile& profile,
-                    std::vector<striped::Vector>& work, std::size_t from, __m128i& best_out) const {
+                    std::vector<striped::Vector>& work, std::size_t from, __m128i& best_out,
+                    std::size_t probe) const {
         constexpr bool Local = Lanes::local;
         const std::size_t seg = profile.segments, m = codes_.size();
         const std::uint32_t* codes = codes_.data();
@@ -408,6 +432,11 @@ class StripedQuery {
         for (; j <= m; ++j) {
             if (Lanes::may_saturate(best, top))
                 break;
+            if (j == probe &&
+                8 * Lanes::largest(best) >= static_cast<std::int64_t>(5 * (probe - from)) * top) {
+                yielded_ = true;
+                break;
+            }
             const __m128i* P = &vectors[codes[j - 1] * seg].v;
             // diag of segment 0: the rows above each lane's first row, from column j-1.
             __m128i h = Lanes::shift_in(hl[seg - 1], border_cell<Lanes>(j - 1));
@@ -473,11 +502,12 @@ class StripedQuery {
     bool small_symbols_ = true, built_ = false;
     // The 16-bit profile (global and local kernels take the same cells); the 8- and 32-bit ones
     // on first use.
-    striped::Profile profile16_;
+    mutable striped::Profile profile16_;
     mutable striped::Profile profile8_, profile32_;
     // Per-target workspace, kept between the targets of a batch.
     mutable std::vector<std::uint32_t> codes_;
     mutable std::vector<striped::Vector> columns_; // see start()
+    mutable bool yielded_ = false;
 };
 
 // The profile of the last query scored, rebuilt only when the query's tokens or the scores
