@@ -225,8 +225,8 @@ def _length_difference_cases():
 
 
 def _band_bound_cases():
-    """Past 8 words the first band runs under k = max(length difference, 32): distances of 31,
-    32 and 33 on shifted copies (the path on the diagonal of the shift) and on pairs of that
+    """Past 8 words the first band runs under k = 32 (doubled up to the length difference):
+    distances of 31, 32 and 33 on shifted copies (the path on the diagonal of the shift) and on pairs of that
     length difference, in both directions."""
     pairs = []
     n = 600
@@ -579,7 +579,8 @@ ADMISSIONS = [
           "levenshtein_blocks: diff > limit, limit = min(cutoff, max(n, m))",
           _length_difference_cases),
     Limit("levenshtein-band-bound", "edit_distance/levenshtein.hpp",
-          "levenshtein_blocks: k = min(max(diff, 32), limit); a run admits run.value <= k",
+          "levenshtein_blocks: the first k is 32 doubled until >= diff, then min(k, limit); a "
+          "run admits run.value <= k",
           _band_bound_cases),
     Limit("difference-recurrences", "alignment/differences.hpp",
           "differences_fit: open <= extend <= 0, open >= -64, max - open <= 127, min >= -128",
