@@ -439,6 +439,52 @@ def _full_matrix_cases():
     return out
 
 
+def _unit_cost_cases():
+    """Global linear CIGARs whose scores rank alignments as the edit distance does walk the
+    Levenshtein band's bit vectors from a query of 32 tokens on, the full matrix below it; a
+    score one off the ranking rule takes the linear route."""
+    out = []
+    rng = random.Random(32)
+    base_q = [rng.randrange(3) for _ in range(33)]
+    base_t = mutated(rng, base_q, 9, alphabet=3)
+    shapes = [("outside", 31, (0, -1, -1)), ("at", 32, (0, -1, -1)), ("inside", 33, (0, -1, -1)),
+              ("at", 33, (2, -1, -2)), ("outside", 33, (2, -1, -3)), ("inside", 33, (2, 0, -1))]
+    for side, n, (match, mismatch, gap) in shapes:
+        q = base_q[:n]
+        out.append((side, f"{n}-{(match, mismatch, gap)}",
+                    lambda q=q, s=(match, mismatch, gap): m.needleman_wunsch_cigar(
+                        bytes(q), bytes(base_t), match_score=s[0], mismatch_score=s[1],
+                        gap_score=s[2]),
+                    lambda q=q, s=(match, mismatch, gap): t.linear_oracle_cigar(
+                        q, base_t, False, *s, linear_space=False)))
+    return out
+
+
+def _strips_probe_cases():
+    """A local affine pair of at most 16-bit cells and 2^21 cells leaves the striped kernel for
+    the strips when its best after 15 columns reaches 5/8 of the top score a column (75 for a
+    match of 8): eleven matches around one mismatch score 80 + mismatch, distinct tokens leave
+    no other match, and a gap costs more than the mismatch. 30 columns take the 8-bit lanes, 40
+    the 16-bit ones, 17 end right after the probe."""
+    out = []
+    query = list(range(1, 100))
+    for side, mismatch in zip(SIDES, (-4, -5, -6)):
+        for columns in (17, 30, 40):
+            target = query[:11] + [250] * (columns - 11)
+            target[5] = 200
+            target[-3:] = query[60:63]
+            scores = (8, mismatch, -20, -1)
+            keywords = dict(match_score=8, mismatch_score=mismatch, gap_open_score=-20,
+                            gap_extend_score=-1)
+            out.append((side, f"score-{columns}",
+                        lambda tg=target, kw=keywords: m.smith_waterman_score(query, tg, **kw),
+                        reference.affine_alignment_score(query, target, *scores, local=True)))
+            out.append((side, f"cigar-{columns}",
+                        lambda tg=target, kw=keywords: m.smith_waterman_cigar(query, tg, **kw),
+                        reference.profile_affine_traceback(query, target, *scores, True)[0]))
+    return out
+
+
 def _hirschberg_base_cases():
     """Hirschberg's recursion aligns a window of at most 4096 cells, or one query token, by the
     full matrix, and splits any other (17 x 241 = 4097)."""
@@ -604,14 +650,20 @@ ADMISSIONS = [
     Limit("token-width", "module/preprocess.cpp",
           "choose_width: max_token <= 0xFF, 0xFFFF, 0xFFFFFFFF", _token_width_cases),
     Limit("global-linear-band", "alignment/linear_band.hpp",
-          "global_linear_band: 2d <= M(n + m) - G(M - 2g); band_pays (hirschberg.hpp)",
+          "global_linear_band: 2d <= M(n + m) - G(M - 2g); band_pays (linear_band.hpp)",
           _linear_band_cases),
     Limit("cell-width", "module/preprocess.cpp",
           "choose_width: bound <= 127, 32767, 2^31 - 1; a narrower width is refused",
           _cell_width_cases),
     Limit("affine-band", "profile_traceback/banded.hpp",
           "affine_banded_cigar: v >= max(n, m) declines", _band_cases),
-    Limit("full-traceback-cells", "profile_traceback/hirschberg.hpp",
+    Limit("striped-local-affine-probe", "alignment/score.hpp, alignment/striped.hpp",
+          "score: Local && Affine && cells <= 16 bits && n * m <= strips_first_cells (2^21); "
+          "the probe leaves at column 16 when best >= 5/8 x top x 15", _strips_probe_cases),
+    Limit("unit-cost-route", "profile_traceback/unit_cost.hpp",
+          "ranks_as_edit_distance: open == extend && a > b && 2g == 2b - a; unit_cost_cigar: "
+          "n >= least_band_rows (32) short of linear space", _unit_cost_cases),
+    Limit("full-traceback-cells", "profile_traceback/linear_cigar.hpp",
           "needleman_wunsch_linear_profile_cigar: n * m < linear_full_matrix_cells (2^24)",
           _full_matrix_cases),
     Limit("hirschberg-base-case", "profile_traceback/hirschberg.hpp",
