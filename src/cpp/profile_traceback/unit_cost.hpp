@@ -39,7 +39,8 @@ using backend_generic::word_count;
 // falls as it does under unit cost.
 template <class Scores>
 bool ranks_as_edit_distance(const Scores& sc) {
-    const std::int64_t a = sc.match, b = sc.mismatch, g = sc.gap_open;
+    // In 128 bits: scores reach the 64-bit extremes, where 2g and 2b - a do not fit.
+    const __int128 a = sc.match, b = sc.mismatch, g = sc.gap_open;
     return sc.gap_open == sc.gap_extend && a > b && 2 * g == 2 * b - a;
 }
 
