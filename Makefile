@@ -8,7 +8,7 @@ VPY := $(VENV)/bin/python
 pip_in = $(1)/bin/python -m pip install --quiet --disable-pip-version-check
 PIP := $(call pip_in,$(VENV))
 BUILD_DEPS := "scikit-build-core>=0.10" "nanobind==3.1.0" numpy
-TEST_DEPS := pytest hypothesis
+TEST_DEPS := pytest hypothesis pytest-xdist
 BENCH_DEPS := rapidfuzz Levenshtein polyleven parasail biopython jellyfish edlib ssw-py
 INSTALL_FLAGS := --no-build-isolation --no-deps --force-reinstall
 INSTALL := $(PIP) $(INSTALL_FLAGS)
@@ -16,6 +16,8 @@ INSTALL := $(PIP) $(INSTALL_FLAGS)
 # dlopens the module.
 SANITIZE_RUNTIME = $(shell g++ -print-file-name=libasan.so) $(shell g++ -print-file-name=libstdc++.so)
 PYTEST_ARGS ?=
+# The suite runs in two worker processes, one a core of this kind of machine (`-n 0`: in-process).
+PYTEST_WORKERS ?= 2
 # ON: the testing builds abort at exit on any nanobind leak. Off while the scorer registry holds
 # its functions until the process ends (every process would abort).
 ABORT_ON_LEAK ?= OFF
@@ -37,7 +39,7 @@ demo: install
 # Run pytest by path, not `python -m`, so the source tree's package never shadows the installed one.
 test: $(VENV)/.deps
 	$(INSTALL) -Cbuild-dir=build/test $(TESTING_DEFS) .
-	$(VENV)/bin/pytest -q $(PYTEST_ARGS)
+	$(VENV)/bin/pytest -q -n $(PYTEST_WORKERS) $(PYTEST_ARGS)
 
 sanitize: $(SANITIZE_VENV)/.deps
 	$(call pip_in,$(SANITIZE_VENV)) $(INSTALL_FLAGS) -Cbuild-dir=build/sanitize \
@@ -45,7 +47,7 @@ sanitize: $(SANITIZE_VENV)/.deps
 		$(TESTING_DEFS) -Ccmake.define.QUENDAL_SEQS_SANITIZE=ON .
 	LD_PRELOAD="$(SANITIZE_RUNTIME)" PYTHONMALLOC=malloc ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
 		UBSAN_OPTIONS=print_stacktrace=1 TEST_PROFILE=sanitize \
-		$(SANITIZE_VENV)/bin/pytest -q -p no:cacheprovider $(PYTEST_ARGS)
+		$(SANITIZE_VENV)/bin/pytest -q -n $(PYTEST_WORKERS) -p no:cacheprovider $(PYTEST_ARGS)
 
 bench: install
 	$(PIP) $(BENCH_DEPS)
