@@ -449,14 +449,19 @@ def _unit_cost_cases():
     base_t = mutated(rng, base_q, 9, alphabet=3)
     shapes = [("outside", 31, (0, -1, -1)), ("at", 32, (0, -1, -1)), ("inside", 33, (0, -1, -1)),
               ("at", 33, (2, -1, -2)), ("outside", 33, (2, -1, -3)), ("inside", 33, (2, 0, -1))]
-    for side, n, (match, mismatch, gap) in shapes:
-        q = base_q[:n]
+    pairs = [(side, n, s, base_q[:n], base_t) for side, n, s in shapes]
+    # A match no better than a mismatch ranks no alignment as the edit distance does, whatever
+    # the gap: all-ties where it equals 2b - a.
+    swapped = [0, 1] * 16, [1, 0] * 16
+    pairs += [("outside", n, s, *p) for s in ((0, 0, 0), (-2, -2, -1))
+              for n, p in ((33, (base_q, base_t)), (32, swapped))]
+    for side, n, (match, mismatch, gap), q, tg in pairs:
         out.append((side, f"{n}-{(match, mismatch, gap)}",
-                    lambda q=q, s=(match, mismatch, gap): m.needleman_wunsch_cigar(
-                        bytes(q), bytes(base_t), match_score=s[0], mismatch_score=s[1],
+                    lambda q=q, tg=tg, s=(match, mismatch, gap): m.needleman_wunsch_cigar(
+                        bytes(q), bytes(tg), match_score=s[0], mismatch_score=s[1],
                         gap_score=s[2]),
-                    lambda q=q, s=(match, mismatch, gap): t.linear_oracle_cigar(
-                        q, base_t, False, *s, linear_space=False)))
+                    lambda q=q, tg=tg, s=(match, mismatch, gap): t.linear_oracle_cigar(
+                        q, tg, False, *s, linear_space=False)))
     return out
 
 

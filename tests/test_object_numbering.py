@@ -129,6 +129,20 @@ def test_every_scorer_single_and_batch_equals_the_dict_road(seqs):
         assert got == outcome(m.extract, Slow(query), targets, scorer=s.extract_id, k=3), s.name
 
 
+BATCHES = [(s.name, s.batch, s.score) for s in ALL] + [
+    (f.__name__, f, g) for f, g in ((m.smith_waterman_scores, m.smith_waterman_score),
+                                    (m.needleman_wunsch_scores, m.needleman_wunsch_score),
+                                    (m.smith_waterman_farrar_scores, m.smith_waterman_farrar_score))]
+
+
+@pytest.mark.parametrize(("batch", "single"), [b[1:] for b in BATCHES], ids=[b[0] for b in BATCHES])
+def test_each_target_is_numbered_after_the_query_alone(batch, single):
+    # Every target's item is new: a numbering that kept the earlier targets' items would wrap
+    # the narrowest tokens onto the query's within 300 targets.
+    query, targets = ["q"], [[f"t{i}"] for i in range(300)]
+    assert outcome(batch, query, targets) == [outcome(single, query, tg) for tg in targets]
+
+
 @given(pairs())
 def test_alignments_equal_the_dict_road(pair):
     query, target = pair[0][:30], pair[1][:30]
@@ -240,3 +254,127 @@ def test_bytes_warnings_come_as_from_the_dict(flag):
     run = subprocess.run([sys.executable, "-P", flag, "-c", code], capture_output=True, text=True)
     assert "BytesWarning: Comparison between bytes and string" in run.stderr
     assert (run.returncode, run.stdout) == ((0, "2\n") if flag == "-b" else (1, ""))
+
+
+def run_child(flags, code, timeout=60):
+    return subprocess.run([sys.executable, "-P", *flags, "-c", code], capture_output=True,
+                          text=True, timeout=timeout)
+
+
+@pytest.mark.parametrize("flags", [[], ["-b"], ["-bb"]])
+def test_bytes_warnings_send_every_pair_to_the_dict(flags):
+    code = ("from quendal_seqs import _generic_testing as t\n"
+            "print(t.numbered_by_map(['a', 1], ('b', 2.0)), t.numbered_by_map(['a'], [b'a']))")
+    run = run_child(flags, code)
+    assert (run.returncode, run.stdout) == (0, "False False\n" if flags else "True True\n")
+
+
+# A warnings hook that scores a pair of its own, in the middle of the outer pair's numbering.
+HOOKED = """
+import warnings
+from quendal_seqs import _generic as g
+warnings.simplefilter('always')
+warnings.showwarning = lambda *a, **k: g.levenshtein_score({inner})
+print(g.levenshtein_score({outer}))
+"""
+
+
+@pytest.mark.parametrize(("inner", "outer", "answer"), [
+    ("['p'], ['q']", "[b'a', 'x', 'y', 'z'], ['a', 'x', 'y', 'z']", 1),
+    ("list(range(200)), list(range(200, 400))",
+     "list(range(5000)) + [b'a'], list(range(2500)) + ['a'] + list(range(2500, 5000))", 2),
+], ids=["scanned", "indexed"])
+def test_a_pair_scored_by_a_warning_hook_leaves_the_outer_pair_alone(inner, outer, answer):
+    run = run_child(["-b"], HOOKED.format(inner=inner, outer=outer))
+    assert (run.returncode, run.stdout, run.stderr) == (0, f"{answer}\n", "")
+
+
+def test_threads_under_bytes_warnings():
+    # Writing each warning to stderr lets the other threads run in the middle of a pair, and a
+    # numbering this large frees its memory when it starts another.
+    code = """
+import sys, threading, warnings
+from quendal_seqs import _generic as g
+warnings.simplefilter('always', BytesWarning)
+sys.setswitchinterval(1e-6)
+q, tg = list(range(5000)) + [b'a', 'x', b'b', 'y'], ['a', b'x', b'b', 'y'] + list(range(5000))
+bad = []
+def work():
+    for _ in range(300):
+        if g.levenshtein_score(q, tg) != 8:
+            bad.append(1)
+threads = [threading.Thread(target=work) for _ in range(8)]
+for th in threads: th.start()
+for th in threads: th.join()
+print(len(bad))
+"""
+    run = run_child(["-b"], code, timeout=60)
+    assert (run.returncode, run.stdout) == (0, "0\n")
+    assert "BytesWarning" in run.stderr
+
+
+# A garbage cycle whose finalizer runs `effect`, collected at the call's first, second, ... 29th
+# allocation of a tracked object: a list's items snapshotted while Python code changes the
+# list, and calls started in the middle of a batch.
+COLLECTED = """
+import gc
+from quendal_seqs import _generic as g
+
+class Finalizer:
+    def __init__(self, effect):
+        self.effect, self.me = effect, self
+    def __del__(self):
+        self.effect()
+
+def collected_during(call, effect):
+    results = []
+    threshold = gc.get_threshold()
+    try:
+        for k in range(1, 30):
+            gc.collect()
+            args = call()
+            Finalizer(lambda: effect(*args))
+            gc.set_threshold(gc.get_count()[0] + k)
+            results.append(g.{function}(*args).tolist())
+    finally:
+        gc.set_threshold(*threshold)
+    return results
+"""
+
+
+def collected_during(function, call, effect):
+    """The distinct results in a child; the test's own results of the call before and after the
+    effect, here, are the only right ones."""
+    code = COLLECTED.format(function=function) + f"print(collected_during({call}, {effect}))"
+    run = run_child([], code)
+    assert (run.returncode, run.stderr) == (0, "")
+    args = eval(call)()  # noqa: S307 - the table's own text
+    right = [getattr(m, function)(*args).tolist()]
+    eval(effect, {"g": m})(*args)  # noqa: S307
+    right.append(getattr(m, function)(*args).tolist())
+    return eval(run.stdout), right  # noqa: S307
+
+
+@pytest.mark.parametrize(("function", "call", "effect"), [
+    # The batch's query changed while it is snapshotted: numbered as it stands after.
+    ("levenshtein_scores", "lambda: (list('abcd'), [list('abcd')])",
+     "lambda q, ts: q.__setitem__(1, object())"),
+    ("levenshtein_scores", "lambda: (list('abcd'), [list('abcd')] * 40)",
+     "lambda q, ts: q.extend(range(300))"),
+    # The targets emptied while they are snapshotted.
+    ("levenshtein_scores", "lambda: (list('abcd'), [list('abcd')] * 70)",
+     "lambda q, ts: ts.clear()"),
+    # A call started in the middle of a batch numbers its own pair.
+    ("levenshtein_scores", "lambda: (list('abcd'), [list('abcd'), list('axcd')])",
+     "lambda q, ts: g.levenshtein_score(list('xyzw'), ['x'])"),
+    # (Local: the nested pair's items before the query's would show only in a target holding
+    # them.)
+    ("smith_waterman_farrar_scores", "lambda: (list('abcd'), [list('xyzwabcd'), list('axcd')])",
+     "lambda q, ts: g.smith_waterman_farrar_score(list('xyzw'), ['x'])"),
+    ("levenshtein_scores", "lambda: (list('abcd'), [list('abcd'), list('axcd')])",
+     "lambda q, ts: g.levenshtein_scores(list('xyzw'), [['x'], ['y']])"),
+], ids=["item-replaced", "query-grown", "targets-cleared", "nested-pair", "nested-farrar-pair",
+        "nested-batch"])
+def test_python_code_run_by_the_collector_in_the_middle_of_a_batch(function, call, effect):
+    got, right = collected_during(function, call, effect)
+    assert got and all(r in right for r in got)

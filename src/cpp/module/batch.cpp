@@ -22,12 +22,27 @@ nb::object fast_sequence(nb::handle object, const char* message) {
     return checked_result(PySequence_List(it.ptr()));
 }
 
+nb::object list_as_tuple(nb::handle list) {
+    PyObject* l = list.ptr();
+    for (;;) {
+        // Allocated before the items are read: allocating can collect garbage, and a finalizer
+        // can change the list (PyList_AsTuple reads the array it took before allocating).
+        const Py_ssize_t size = PyList_GET_SIZE(l);
+        nb::object tuple = checked_result(PyTuple_New(size));
+        if (PyList_GET_SIZE(l) != size)
+            continue;
+        for (Py_ssize_t i = 0; i < size; ++i)
+            PyTuple_SET_ITEM(tuple.ptr(), i, Py_NewRef(PyList_GET_ITEM(l, i)));
+        return tuple;
+    }
+}
+
 TargetSnapshot::TargetSnapshot(nb::handle targets) {
     sequence_ = fast_sequence(targets, targets_message);
     // An exact list comes back unchanged; copy it so that code run while scoring cannot shrink
     // the array we index.
     if (sequence_.ptr() == targets.ptr() && PyList_Check(sequence_.ptr()))
-        sequence_ = checked_result(PyList_AsTuple(sequence_.ptr()));
+        sequence_ = list_as_tuple(sequence_);
     items_ = PySequence_Fast_ITEMS(sequence_.ptr());
     size_ = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(sequence_.ptr()));
 }

@@ -35,6 +35,9 @@ class TargetSnapshot {
 // object that cannot be iterated raises TypeError(message), and any other error passes through.
 nanobind::object fast_sequence(nanobind::handle object, const char* message);
 
+// A list's items as a new tuple, read after anything that can run Python code.
+nanobind::object list_as_tuple(nanobind::handle list);
+
 // A side that can be read only once (an iterator) read into a tuple; any other object as it is.
 nanobind::object read_once(nanobind::handle side);
 
@@ -59,11 +62,15 @@ template <class Result, class ScorePair>
 std::vector<Result> score_each_target(nanobind::handle query, const TargetSnapshot& targets,
                                       ScorePair&& score_pair) {
     QueryReading reading(query);
-    const BatchQueryNumbering numbered_once;
+    BatchQueryNumbering numbered_once;
     std::vector<Result> out;
     out.reserve(targets.size());
-    for (std::size_t i = 0; i < targets.size(); ++i)
-        out.push_back(score_pair(reading.get(), targets[i]));
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const nanobind::handle q = reading.get();
+        numbered_once.offer(q.ptr(), targets[i].ptr());
+        out.push_back(score_pair(q, targets[i]));
+        numbered_once.withdraw();
+    }
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "module/item_numbering.hpp"
 
+#include "module/batch.hpp"
 #include "module/errors.hpp"
 
 #include <algorithm>
@@ -272,6 +273,14 @@ bool ItemNumbering::number(std::span<PyObject* const> items, std::uint64_t first
 
 thread_local BatchQueryNumbering* BatchQueryNumbering::innermost_ = nullptr;
 
+BatchQueryNumbering* BatchQueryNumbering::take(PyObject* query, PyObject* target) {
+    BatchQueryNumbering* batch = innermost_;
+    if (!batch || batch->offered_ != std::pair{query, target})
+        return nullptr;
+    batch->withdraw();
+    return batch;
+}
+
 bool BatchQueryNumbering::holds(PyObject* query) const {
     if (!query_.is_valid() || query_.ptr() != query)
         return false;
@@ -287,22 +296,16 @@ ItemNumbering* BatchQueryNumbering::numbering_after(PyObject* query) {
         items_.reset();
         numbering_.reset();
         tokens_.clear();
-        const std::span<PyObject* const> now = list_or_tuple_items(query);
-        if (!is_exact_list_or_tuple(query) ||
-            !std::all_of(now.begin(), now.end(), [](PyObject* o) { return plain(o); }))
-            return nullptr;
-        // The tuple keeps the items alive while the numbering borrows them. Taken first: making
-        // it can collect garbage, and a finalizer can change the list.
-        nb::object items =
-            PyTuple_CheckExact(query) ? nb::borrow(query) : nb::steal(PyList_AsTuple(query));
-        if (!items.is_valid())
-            raise_pending_error();
+        // The tuple keeps the items alive while the numbering borrows them. Making it can run
+        // Python code, so the items are judged plain in the tuple, as they are numbered.
+        nb::object items = PyTuple_CheckExact(query) ? nb::borrow(query) : list_as_tuple(query);
         // No limit: a pair applies its own to the query's count.
-        const bool numbered =
-            numbering_.number(list_or_tuple_items(items.ptr()), 1,
-                              std::numeric_limits<std::uint64_t>::max(), nullptr, tokens_);
-        assert(numbered); // the items are plain
-        (void)numbered;
+        if (!numbering_.number(list_or_tuple_items(items.ptr()), 1,
+                               std::numeric_limits<std::uint64_t>::max(), nullptr, tokens_)) {
+            numbering_.reset();
+            tokens_.clear();
+            return nullptr;
+        }
         query_count_ = numbering_.count();
         query_ = nb::borrow(query);
         items_ = std::move(items);
@@ -311,23 +314,71 @@ ItemNumbering* BatchQueryNumbering::numbering_after(PyObject* query) {
     return &numbering_;
 }
 
+namespace {
+
+bool bytes_warnings_on() {
+#if PY_VERSION_HEX >= 0x030C0000
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#endif
+    return Py_BytesWarningFlag != 0;
+#if PY_VERSION_HEX >= 0x030C0000
+#pragma GCC diagnostic pop
+#endif
+}
+
+// Every single pair's numbering, kept from one pair to the next for its memory. Python code can
+// run while it is in use only as an error is raised; a call started then numbers on its own.
+ItemNumbering scratch;
+bool scratch_in_use = false;
+
+class ScratchNumbering {
+  public:
+    ScratchNumbering() : claimed_(!scratch_in_use) {
+        if (claimed_) {
+            scratch_in_use = true;
+            scratch.reset();
+        }
+    }
+    ~ScratchNumbering() {
+        if (claimed_)
+            scratch_in_use = false;
+    }
+    ScratchNumbering(const ScratchNumbering&) = delete;
+    ScratchNumbering& operator=(const ScratchNumbering&) = delete;
+    ItemNumbering& get() { return claimed_ ? scratch : own_.emplace(); }
+
+  private:
+    bool claimed_;
+    std::optional<ItemNumbering> own_;
+};
+
+} // namespace
+
 template <class Token>
 std::optional<PlainPairTokens<Token>> number_plain_pair(PyObject* query, PyObject* target,
                                                         std::uint64_t first, std::uint64_t limit,
                                                         void (*raise_full)()) {
-    if (!is_exact_list_or_tuple(query) || !is_exact_list_or_tuple(target))
+    // Taken first, so that no call started later in this pair finds it offered.
+    BatchQueryNumbering* const batch = BatchQueryNumbering::take(query, target);
+    if (!is_exact_list_or_tuple(query) || !is_exact_list_or_tuple(target) || bytes_warnings_on())
         return std::nullopt;
-    // Entries are indexed in 32 bits.
-    if (list_or_tuple_items(query).size() + list_or_tuple_items(target).size() > UINT32_MAX)
-        return std::nullopt;
-    // Reused by every single pair. Only a thread that holds the GIL uses it, and no Python code
-    // runs while it is in use (so the GIL stays put): no other use can start meanwhile.
-    static ItemNumbering scratch;
+    // At most as many distinct items as the tokens tell apart from `first` (the caller may have
+    // chosen Token by the sides' lengths, which Python code run in the batch's query snapshot
+    // can change), unless the limit stops them first; entries are indexed in 32 bits.
+    const auto fits = [&](std::uint64_t query_items) {
+        const std::uint64_t most = query_items + list_or_tuple_items(target).size();
+        if (most > UINT32_MAX)
+            return false;
+        const std::uint64_t room = std::uint64_t{std::numeric_limits<Token>::max()} - first + 1;
+        return sizeof(Token) == 8 || most <= room || limit <= room;
+    };
     PlainPairTokens<Token> out;
+    std::optional<ScratchNumbering> single;
     ItemNumbering* numbering;
-    if (BatchQueryNumbering* batch = BatchQueryNumbering::innermost()) {
+    if (batch) {
         numbering = batch->numbering_after(query);
-        if (!numbering)
+        if (!numbering || !fits(numbering->count()))
             return std::nullopt;
         if (numbering->count() > limit)
             raise_full();
@@ -336,8 +387,9 @@ std::optional<PlainPairTokens<Token>> number_plain_pair(PyObject* query, PyObjec
         std::transform(tokens.begin(), tokens.end(), out.query.begin(),
                        [first](std::uint64_t t) { return static_cast<Token>(first + t - 1); });
     } else {
-        numbering = &scratch;
-        numbering->reset();
+        if (!fits(list_or_tuple_items(query).size()))
+            return std::nullopt;
+        numbering = &single.emplace().get();
         if (!numbering->number(list_or_tuple_items(query), first, limit, raise_full, out.query))
             return std::nullopt;
     }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace quendal_seqs::backend_generic {
@@ -79,9 +80,11 @@ class ItemNumbering {
     tsl::robin_map<Py_hash_t, std::uint32_t, MixHash> first_;
 };
 
-// A batch's query numbered once per call. While one is open (innermost first), a pair whose
-// query is that object, unchanged, and whose items are plain numbers its target on from the
-// query's numbering: the tokens of numbering the pair afresh, since the query comes first.
+// A batch's query numbered once per call. The batch offers it to the preparation of each of its
+// own pairs, which takes it at most once; a call that starts while the pair is scored (Python
+// code run by a finalizer, a warning or an item's __hash__) finds no offer of its pair and
+// numbers on its own. A taken numbering numbers the target on from the query's: the tokens of
+// numbering the pair afresh, since the query comes first.
 class BatchQueryNumbering {
   public:
     BatchQueryNumbering() : outer_(innermost_) { innermost_ = this; }
@@ -89,7 +92,11 @@ class BatchQueryNumbering {
     BatchQueryNumbering(const BatchQueryNumbering&) = delete;
     BatchQueryNumbering& operator=(const BatchQueryNumbering&) = delete;
 
-    static BatchQueryNumbering* innermost() { return innermost_; }
+    // Offers the numbering to the pair (query, target) alone, until it is taken or withdrawn.
+    void offer(PyObject* query, PyObject* target) { offered_ = {query, target}; }
+    void withdraw() { offered_ = {}; }
+    // The innermost batch's numbering when it is offered to this very pair; it is taken.
+    static BatchQueryNumbering* take(PyObject* query, PyObject* target);
     // The numbering standing after the query's own items, numbered on first use and again
     // whenever the query's items have changed since; nullptr when they are not plain.
     ItemNumbering* numbering_after(PyObject* query);
@@ -100,6 +107,7 @@ class BatchQueryNumbering {
 
     static thread_local BatchQueryNumbering* innermost_;
     BatchQueryNumbering* outer_;
+    std::pair<PyObject*, PyObject*> offered_{};
     nanobind::object query_; // the query numbered, and its items as a tuple
     nanobind::object items_;
     ItemNumbering numbering_;
@@ -115,7 +123,8 @@ struct PlainPairTokens {
 
 // Both sides exact lists or tuples of plain items, numbered over the query then the target from
 // `first`, at most `limit` distinct items (past that `raise_full` is called); nullopt, with
-// nothing done, for any other pair.
+// nothing done, for any other pair, and for every pair while the interpreter warns of bytes
+// compared with str or int (-b): the warning runs Python code, so the dict gives it.
 template <class Token>
 std::optional<PlainPairTokens<Token>> number_plain_pair(PyObject* query, PyObject* target,
                                                         std::uint64_t first, std::uint64_t limit,

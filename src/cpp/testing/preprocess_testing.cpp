@@ -1,6 +1,8 @@
 #include "byte_view.hpp"
 #include "module/batch.hpp"
 #include "module/casts.hpp"
+#include "module/errors.hpp"
+#include "module/item_numbering.hpp"
 #include "module/preprocess.hpp"
 #include "testing/testing.hpp"
 
@@ -32,6 +34,13 @@ nb::tuple preprocess_pair(nb::handle query, nb::handle target, IntArg<std::int64
 void def_preprocess_testing(nb::module_& m) {
     m.def("preprocess", &preprocess_pair, "query"_a, "target"_a, "match"_a = 1, "mismatch"_a = -1,
           "gap_open"_a = -1, "gap_extend"_a = -1, "width"_a = 0);
+    // Whether the pair's objects take the module's map rather than the dict.
+    m.def("numbered_by_map", [](nb::handle query, nb::handle target) {
+        return number_plain_pair<std::uint64_t>(
+                   query.ptr(), target.ptr(), 1, UINT64_MAX,
+                   [] { raise_overflow_error("too many unique objects"); })
+            .has_value();
+    });
     m.def("classify", [](nb::handle o) { return static_cast<int>(classify(o.ptr())); });
     m.def(
         "resolve_gap_scores",
