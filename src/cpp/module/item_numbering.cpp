@@ -114,14 +114,16 @@ inline std::size_t ItemNumbering::scan(PyObject* item, Py_hash_t hash) const {
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
-    for (; i + 4 <= n; i += 4) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low + i));
-        for (unsigned hits = static_cast<unsigned>(
-                 _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(block, keys))));
-             hits != 0; hits &= hits - 1)
+    const auto hits_at = [&](std::size_t at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low + at));
+        return static_cast<unsigned>(
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(block, keys))));
+    };
+    // Eight entries a step: most steps find no hit, and the loop is then short.
+    for (; i + 8 <= n; i += 8)
+        for (unsigned hits = hits_at(i) | hits_at(i + 4) << 4; hits != 0; hits &= hits - 1)
             if (candidate(i + static_cast<std::size_t>(std::countr_zero(hits))))
                 return i + static_cast<std::size_t>(std::countr_zero(hits));
-    }
 #endif
     for (; i < n; ++i)
         if (low[i] == key && candidate(i))
@@ -316,41 +318,26 @@ ItemNumbering* BatchQueryNumbering::numbering_after(PyObject* query) {
 
 namespace {
 
-bool bytes_warnings_on() {
+// The interpreter's -b, read once: it is set before any module loads and never changes.
 #if PY_VERSION_HEX >= 0x030C0000
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #endif
-    return Py_BytesWarningFlag != 0;
+const bool bytes_warnings = Py_BytesWarningFlag != 0;
 #if PY_VERSION_HEX >= 0x030C0000
 #pragma GCC diagnostic pop
 #endif
-}
 
 // Every single pair's numbering, kept from one pair to the next for its memory. Python code can
-// run while it is in use only as an error is raised; a call started then numbers on its own.
+// run while it is in use only as an error is raised; a call started then takes the dict.
 ItemNumbering scratch;
 bool scratch_in_use = false;
 
-class ScratchNumbering {
-  public:
-    ScratchNumbering() : claimed_(!scratch_in_use) {
-        if (claimed_) {
-            scratch_in_use = true;
-            scratch.reset();
-        }
-    }
-    ~ScratchNumbering() {
-        if (claimed_)
-            scratch_in_use = false;
-    }
-    ScratchNumbering(const ScratchNumbering&) = delete;
-    ScratchNumbering& operator=(const ScratchNumbering&) = delete;
-    ItemNumbering& get() { return claimed_ ? scratch : own_.emplace(); }
-
-  private:
-    bool claimed_;
-    std::optional<ItemNumbering> own_;
+struct ScratchClaim {
+    ScratchClaim() { scratch_in_use = true; }
+    ~ScratchClaim() { scratch_in_use = false; }
+    ScratchClaim(const ScratchClaim&) = delete;
+    ScratchClaim& operator=(const ScratchClaim&) = delete;
 };
 
 } // namespace
@@ -361,7 +348,7 @@ std::optional<PlainPairTokens<Token>> number_plain_pair(PyObject* query, PyObjec
                                                         void (*raise_full)()) {
     // Taken first, so that no call started later in this pair finds it offered.
     BatchQueryNumbering* const batch = BatchQueryNumbering::take(query, target);
-    if (!is_exact_list_or_tuple(query) || !is_exact_list_or_tuple(target) || bytes_warnings_on())
+    if (!is_exact_list_or_tuple(query) || !is_exact_list_or_tuple(target) || bytes_warnings)
         return std::nullopt;
     // At most as many distinct items as the tokens tell apart from `first` (the caller may have
     // chosen Token by the sides' lengths, which Python code run in the batch's query snapshot
@@ -374,7 +361,7 @@ std::optional<PlainPairTokens<Token>> number_plain_pair(PyObject* query, PyObjec
         return sizeof(Token) == 8 || most <= room || limit <= room;
     };
     PlainPairTokens<Token> out;
-    std::optional<ScratchNumbering> single;
+    std::optional<ScratchClaim> claim;
     ItemNumbering* numbering;
     if (batch) {
         numbering = batch->numbering_after(query);
@@ -387,9 +374,11 @@ std::optional<PlainPairTokens<Token>> number_plain_pair(PyObject* query, PyObjec
         std::transform(tokens.begin(), tokens.end(), out.query.begin(),
                        [first](std::uint64_t t) { return static_cast<Token>(first + t - 1); });
     } else {
-        if (!fits(list_or_tuple_items(query).size()))
+        if (scratch_in_use || !fits(list_or_tuple_items(query).size()))
             return std::nullopt;
-        numbering = &single.emplace().get();
+        claim.emplace();
+        numbering = &scratch;
+        numbering->reset();
         if (!numbering->number(list_or_tuple_items(query), first, limit, raise_full, out.query))
             return std::nullopt;
     }
