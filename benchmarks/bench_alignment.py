@@ -277,6 +277,71 @@ def compare_vocabulary(n, distinct):
                   f"   / linear {seconds / base:5.2f}")
 
 
+# Related pairs across the local affine kernels' hand-over (striped or strips, by a probe of the
+# first columns): identity 80-99% (indels within it), nucleotide and amino-acid alphabets, two
+# score sets, each row beside parasail's striped 16-bit kernel.
+RELATED_SCORES = [(2, -1, -3, -1), (1, -3, -5, -2)]
+RELATED_ALPHABETS = ["ACGT", "ACDEFGHIKLMNPQRSTVWY"]
+RELATED_LENGTHS = [100, 200, 300, 500, 700, 1000, 1448]
+RELATED_ROWS = [(0.80, 0.0), (0.80, 0.05), (0.90, 0.0), (0.90, 0.05), (0.95, 0.05), (0.99, 0.0)]
+
+
+def related(rng, alphabet, n, identity, indel):
+    """A pair of n letters and a copy with 1 - identity of them edited, `indel` of them by an
+    insertion or a deletion, the rest by substitutions."""
+    a = [rng.choice(alphabet) for _ in range(n)]
+    substituted = 1 - identity - indel
+    b = []
+    for c in a:
+        r = rng.random()
+        if r < substituted:
+            b.append(rng.choice(alphabet.replace(c, "")))
+        elif r < substituted + indel / 2:
+            continue
+        elif r < substituted + indel:
+            b += [c, rng.choice(alphabet)]
+        else:
+            b.append(c)
+    return "".join(a), "".join(b)
+
+
+def compare_related():
+    parasail = optional_import("parasail")
+    print("\n== related pairs, local affine: smith_waterman_score and smith_waterman_cigar beside"
+          " parasail.sw_striped_sse2_128_16 (per pair; ratio = score / parasail)")
+    print(f"  {'scores':<16} {'letters':>7} {'n':>5} {'identity':>8} {'indels':>6}"
+          f" {'score':>11} {'cigar':>11} {'parasail':>11} {'ratio':>6}")
+    for scores in RELATED_SCORES:
+        match, mismatch, gap_open, gap_extend = scores
+        kw = dict(match_score=match, mismatch_score=mismatch, gap_open_score=gap_open,
+                  gap_extend_score=gap_extend)
+        for alphabet in RELATED_ALPHABETS:
+            striped = None
+            if parasail:
+                matrix = parasail.matrix_create(alphabet, match, mismatch)
+                f = parasail_function(parasail, "sw_striped_sse2_128_16")
+                striped = lambda a, b, f=f, matrix=matrix: f(a, b, -gap_open, -gap_extend,
+                                                              matrix).score
+            for n in RELATED_LENGTHS:
+                for identity, indel in RELATED_ROWS:
+                    rng = random.Random(f"{scores}{alphabet}{n}{identity}{indel}")
+                    text = [related(rng, alphabet, n, identity, indel)
+                            for _ in range(max(5, min(50, 1_000_000 // (n * n))))]
+                    pairs = [(a.encode(), b.encode()) for a, b in text]
+                    expected = [m.smith_waterman_score(a, b, **kw) for a, b in pairs]
+                    score = timed(lambda a, b: m.smith_waterman_score(a, b, **kw), pairs)
+                    cigar = timed(lambda a, b: m.smith_waterman_cigar(a, b, **kw), pairs)
+                    row = (f"  {str(scores):<16} {len(alphabet):>7} {n:>5} {identity:>8.2f}"
+                           f" {indel:>6.2f} {fmt_time(score)} {fmt_time(cigar)}")
+                    if striped:
+                        wrong = sum(striped(a, b) != e for (a, b), e in zip(text, expected))
+                        peer = timed(striped, text)
+                        row += f" {fmt_time(peer)}"
+                        row += (f" (misses the optimum on {wrong} of {len(text)} pairs)" if wrong
+                                else f" {score / peer:6.2f}")
+                    print(row, flush=True)
+
+
 def run():
     rng = random.Random(7)
     # 8-bit cells: the score bound (n + m) x 1 stays within 127.
@@ -319,3 +384,4 @@ def run():
         compare_batch(f"1,000-base query x 200 targets of 1,000 bases, local, {gap_name}",
                       targets[0], targets, gap_open, gap_extend)
     compare_vocabulary(5000, 2000)
+    compare_related()

@@ -465,28 +465,64 @@ def _unit_cost_cases():
     return out
 
 
+def _probe_pair(query, run, columns, filler):
+    """A target whose first tokens are the query's first `run`, one of them (the middle one)
+    replaced, then `filler` (in no query) up to `columns`."""
+    target = query[:run] + [filler] * (columns - run)
+    target[run // 2] = filler + 1
+    return target
+
+
 def _strips_probe_cases():
-    """A local affine pair of at most 16-bit cells and 2^21 cells leaves the striped kernel for
-    the strips when its best after 15 columns reaches 5/8 of the top score a column (75 for a
-    match of 8): eleven matches around one mismatch score 80 + mismatch, distinct tokens leave
-    no other match, and a gap costs more than the mismatch. 30 columns take the 8-bit lanes, 40
-    the 16-bit ones, 17 end right after the probe."""
+    """A local affine pair of at most 16-bit cells and 2^21 cells whose match gains at least
+    what a gap extension loses leaves the striped kernel for the strips when its best after the
+    probe's columns reaches its share of the top score a column: of more than 4 query symbols
+    3/8 after 15 columns (45 for a match of 8); of at most 4, 5/8 after 15 (75) up to 2^17
+    cells and 13/16 after 31 (201.5) past them. hands-over-* tells the road. A run of matches around one mismatch, with no
+    other match and gaps dearer than the mismatch, scores matches x 8 + mismatch. Of the many
+    symbols, 30 columns take the 8-bit lanes, 40 the 16-bit ones, 17 end right after the
+    probe."""
     out = []
-    query = list(range(1, 100))
-    for side, mismatch in zip(SIDES, (-4, -5, -6)):
+
+    def case(side, label, query, target, scores, cigar=True):
+        kw = dict(zip(("match_score", "mismatch_score", "gap_open_score", "gap_extend_score"),
+                      scores))
+        out.append((side, f"hands-over-{label}",
+                    lambda: t.striped_probe_yields(query, target, *scores), side != "outside"))
+        out.append((side, f"score-{label}", lambda: m.smith_waterman_score(query, target, **kw),
+                    lambda: reference.affine_alignment_score(query, target, *scores, local=True)))
+        if cigar:
+            out.append((side, f"cigar-{label}", lambda: m.smith_waterman_cigar(query, target, **kw),
+                        lambda: reference.profile_affine_traceback(query, target, *scores,
+                                                                   True)[0]))
+
+    many = list(range(1, 100))
+    for side, mismatch in zip(SIDES, (-2, -3, -4)):
         for columns in (17, 30, 40):
-            target = query[:11] + [250] * (columns - 11)
-            target[5] = 200
-            target[-3:] = query[60:63]
-            scores = (8, mismatch, -20, -1)
-            keywords = dict(match_score=8, mismatch_score=mismatch, gap_open_score=-20,
-                            gap_extend_score=-1)
-            out.append((side, f"score-{columns}",
-                        lambda tg=target, kw=keywords: m.smith_waterman_score(query, tg, **kw),
-                        reference.affine_alignment_score(query, target, *scores, local=True)))
-            out.append((side, f"cigar-{columns}",
-                        lambda tg=target, kw=keywords: m.smith_waterman_cigar(query, tg, **kw),
-                        reference.profile_affine_traceback(query, target, *scores, True)[0]))
+            target = _probe_pair(many, 7, columns, 200)
+            target[-3:] = many[60:63]
+            case(side, f"many-{columns}", many, target, (8, mismatch, -20, -1))
+    # Four symbols: the run must be the best the probe's columns hold (checked here).
+    rng = random.Random(4)
+    for n, m_columns, run, edge, mismatches in ((60, 40, 11, 75, (-4, -5, -6)),
+                                                (400, 340, 27, 202, (-5, -6, -7))):
+        query = random_tokens(rng, n)
+        probe = 15 if edge == 75 else 31
+        for side, mismatch in zip(SIDES, mismatches):
+            target = _probe_pair(query, run, m_columns, 9)
+            seen = reference.affine_alignment_score(query, target[:probe], 8, mismatch, -20, -1,
+                                                    local=True)
+            assert seen == 8 * (run - 1) + mismatch == edge + 1 - SIDES.index(side), seen
+            case(side, f"four-{n}x{m_columns}", query, target, (8, mismatch, -20, -1),
+                 cigar=n < 100)
+    # The short probe serves up to 2^17 cells: a pair alike over 15 columns and not over 31.
+    query = random_tokens(rng, 513)
+    for side, n in zip(SIDES, (511, 512, 513)):
+        target = _probe_pair(query, 11, 256, 9)
+        case(side, f"four-{n}x256", query[:n], target, (8, -5, -20, -1), cigar=False)
+    # A match below a gap extension's loss takes no probe.
+    for side, extend in zip(SIDES, (-7, -8, -9)):
+        case(side, f"extend{extend}", many, _probe_pair(many, 7, 30, 200), (8, -2, -20, extend))
     return out
 
 
@@ -664,7 +700,9 @@ ADMISSIONS = [
           "affine_banded_cigar: v >= max(n, m) declines", _band_cases),
     Limit("striped-local-affine-probe", "alignment/score.hpp, alignment/striped.hpp",
           "score: Local && Affine && cells <= 16 bits && n * m <= strips_first_cells (2^21); "
-          "the probe leaves at column 16 when best >= 5/8 x top x 15", _strips_probe_cases),
+          "probe_for: top >= -extend; over 4 symbols best >= 3/8 x top x 15 at column 16, else "
+          "5/8 x top x 15 at 16 up to 2^17 cells, 13/16 x top x 31 at 32 past them",
+          _strips_probe_cases),
     Limit("unit-cost-route", "profile_traceback/unit_cost.hpp",
           "ranks_as_edit_distance: open == extend && a > b && 2g == 2b - a; unit_cost_cigar: "
           "n >= least_band_rows (32) short of linear space", _unit_cost_cases),

@@ -55,8 +55,9 @@ struct ScoreEnd {
 // difference recurrences at any length; the striped kernels take gap scores <= 0 and bounds
 // within their lanes (see StripedQuery::score); the anti-diagonal strips the cells of the lane
 // layer; the scalar rows the rest. A local affine pair of 16-bit cells or narrower and at most
-// strips_first_cells cells leaves the striped kernel at its probe when the pair proves alike:
-// there the strips are faster (by 5-30% up to ~1,500 x 1,500, on par or slower past that). Only the
+// strips_first_cells cells leaves the striped kernel at its probe (StripedQuery::probe_for)
+// when the pair proves alike: there the strips are faster (by up to 45% to ~1,500 x 1,500 on
+// related pairs whose match outweighs a gap extension; on par or slower past that). Only the
 // fills find a local end cell: with FindEnd a local score runs the fill entry (fill.hpp: strips,
 // else rows); a global one ends at (n, m) whatever the kernel. A cache shared by the calls of one
 // query and one set of scores builds the query's profile once.

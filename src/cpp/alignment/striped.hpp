@@ -169,11 +169,33 @@ class StripedQuery {
     // always built, at most 130 bytes per query token.
     static constexpr std::size_t max_profile_cells = std::size_t{1} << 22;
     static constexpr std::size_t always_built_symbols = 64;
-    // A local score that may yield stops at this column when its best cell so far reaches 5/8 of
-    // the top substitution score per column: a pair that alike keeps the lazy loop busy in every
-    // later column (vertical gaps run long below a high diagonal), where the strips take no
-    // such loop.
-    static constexpr std::size_t probe_column = 16;
+    // A local score that may yield stops at `column` when its best cell so far reaches
+    // num/den of the top substitution score per column before it: a pair that alike keeps the
+    // lazy loop busy in every later column (vertical gaps run long below a high diagonal), where
+    // the strips take no such loop (`make bench`, the related-pair rows, sets the numbers).
+    struct Probe {
+        std::size_t column = 0; // 0: none
+        std::int64_t num = 0, den = 1;
+    };
+    // Four symbols or fewer (nucleotides) match by chance often: the high scores off the
+    // diagonal cut the vertical gaps short, and a chance run can pass for a related start, so
+    // past 2^17 cells such pairs must prove more alike over more columns.
+    static constexpr std::size_t few_symbols = 4;
+    static constexpr std::uint64_t short_probe_cells = std::uint64_t{1} << 17;
+    static constexpr Probe short_probe{16, 5, 8}, long_probe{32, 13, 16},
+        many_symbols_probe{16, 3, 8};
+
+    // No probe when a match gains less than a vertical gap step loses: the gaps then die out
+    // within a few rows, and the striped kernel is the faster at every identity.
+    Probe probe_for(std::size_t n, std::size_t m) const {
+        const std::int64_t top = std::max<std::int64_t>({0, scores_.match, scores_.mismatch});
+        if (top < -scores_.gap_extend)
+            return {};
+        const Probe p = symbols_.size() > few_symbols               ? many_symbols_probe
+                        : std::uint64_t{n} * m <= short_probe_cells ? short_probe
+                                                                    : long_probe;
+        return m > p.column ? p : Probe{};
+    }
 
     // Every global pair scored must have a width of 8 or 16 bits (its bound).
     static bool serves(const AlignmentScores<std::int64_t>& s) {
@@ -211,13 +233,13 @@ class StripedQuery {
     // The score against one target (see serves(); built() true), or nothing for a pair whose
     // values may outgrow 16 bits and whose bound is past the int32_t lanes'. words: whether the
     // pair's bound fits 16 bits. yields: whether the caller holds the strips for this pair; then
-    // nothing too for a local pair found alike at probe_column.
+    // nothing too for a local pair found alike at its probe (probe_for).
     template <bool Local, class Token>
     std::optional<std::int64_t> score(std::span<const Token> target, bool words,
                                       bool yields = false) const {
         const std::size_t n = query_.size(), m = target.size();
         yielded_ = false;
-        const std::size_t probe = yields && m > probe_column ? probe_column : 0;
+        const Probe probe = yields ? probe_for(n, m) : Probe{};
         if (n == 0 || m == 0)
             return Local ? 0 : border<false>(n + m, scores_);
         codes_.resize(m);
@@ -325,7 +347,7 @@ class StripedQuery {
     // The score of a kernel run over every column.
     template <class Lanes>
     std::int64_t columns(const Lanes& lanes, const striped::Profile& profile,
-                         std::size_t probe = 0) const {
+                         Probe probe = {}) const {
         const std::size_t seg = profile.segments, n = query_.size();
         start(lanes, seg, columns_);
         __m128i best = Lanes::splat(Lanes::cell(0));
@@ -399,11 +421,11 @@ class StripedQuery {
     // Columns from.. of a kernel, from work = H of column from-1 and Horz of column from (see
     // start()), best = the best cell so far (lane form, Local). Returns the first column not
     // computed: m + 1, or the column before which the lanes might saturate; work then holds its
-    // state again. At column `probe` (0: none) a pair found alike stops the run, yielded_ set.
+    // state again. At the probe's column a pair found alike stops the run, yielded_ set.
     template <class Lanes>
     std::size_t run(const Lanes& lanes, const striped::Profile& profile,
                     std::vector<striped::Vector>& work, std::size_t from, __m128i& best,
-                    std::size_t probe = 0) const {
+                    Probe probe = {}) const {
         return scores_.linear() ? run<true>(lanes, profile, work, from, best, probe)
                                 : run<false>(lanes, profile, work, from, best, probe);
     }
@@ -414,7 +436,7 @@ class StripedQuery {
     template <bool Linear, class Lanes>
     std::size_t run(const Lanes& lanes, const striped::Profile& profile,
                     std::vector<striped::Vector>& work, std::size_t from, __m128i& best_out,
-                    std::size_t probe) const {
+                    Probe probe) const {
         constexpr bool Local = Lanes::local;
         const std::size_t seg = profile.segments, m = codes_.size();
         const std::uint32_t* codes = codes_.data();
@@ -432,8 +454,9 @@ class StripedQuery {
         for (; j <= m; ++j) {
             if (Lanes::may_saturate(best, top))
                 break;
-            if (j == probe &&
-                8 * Lanes::largest(best) >= static_cast<std::int64_t>(5 * (probe - from)) * top) {
+            if (j == probe.column &&
+                probe.den * Lanes::largest(best) >=
+                    probe.num * static_cast<std::int64_t>(probe.column - from) * top) {
                 yielded_ = true;
                 break;
             }
