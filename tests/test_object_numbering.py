@@ -359,7 +359,8 @@ def collected_during(function, call, effect):
     # The batch's query changed while it is snapshotted: numbered as it stands after.
     ("levenshtein_scores", "lambda: (list('abcd'), [list('abcd')])",
      "lambda q, ts: q.__setitem__(1, object())"),
-    ("levenshtein_scores", "lambda: (list('abcd'), [list('abcd')] * 40)",
+    # (Targets of new items: tokens too narrow for the grown query would wrap onto its ints.)
+    ("levenshtein_scores", "lambda: (list('abcd'), [list('wxyz')] * 40)",
      "lambda q, ts: q.extend(range(300))"),
     # The targets emptied while they are snapshotted.
     ("levenshtein_scores", "lambda: (list('abcd'), [list('abcd')] * 70)",
