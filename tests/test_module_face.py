@@ -1,3 +1,6 @@
+import subprocess
+import sys
+
 import numpy as np
 import pytest
 
@@ -130,3 +133,20 @@ def test_typed_integer_refusals(value):
 
 def test_typed_unsigned_refusal():
     assert incompatible(t.preprocess, "a", "b", width=-1).startswith("preprocess(): incompatible")
+
+
+def test_numpy_loads_with_the_module_so_a_deep_batch_call_behaves():
+    # The first array of a process, asked for 60 frames short of the recursion limit: NumPy
+    # imported there would fail on the limit, and no later import could succeed.
+    code = """
+import sys
+from quendal_seqs import _generic as g
+print('numpy' in sys.modules)
+def deep(k):
+    return deep(k - 1) if k else g.levenshtein_scores(['a'], [['a']]).tolist()
+print(deep(sys.getrecursionlimit() - 60))
+print(g.levenshtein_scores(['a'], [['b']]).tolist())
+"""
+    run = subprocess.run([sys.executable, "-P", "-c", code], capture_output=True, text=True,
+                         timeout=60)
+    assert (run.returncode, run.stdout, run.stderr) == (0, "True\n[0]\n[1]\n", "")

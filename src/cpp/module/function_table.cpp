@@ -7,6 +7,10 @@ namespace nb = nanobind;
 namespace quendal_seqs::backend_generic {
 
 void define_module(nb::module_ m, const char* docstring) {
+    // Every batch returns NumPy arrays. Imported here, a failure shows once, at import; imported
+    // by the first array, it would fail on whatever that call's caller was short of (its
+    // recursion depth, say), and NumPy refuses a second attempt in the same process.
+    nb::module_::import_("numpy");
     m.attr("__doc__") = docstring;
     bind_alignment_result_class(m);
     bind_alignment_path_class(m);
