@@ -374,8 +374,17 @@ def collected_during(function, call, effect):
      "lambda q, ts: g.smith_waterman_farrar_score(list('xyzw'), ['x'])"),
     ("levenshtein_scores", "lambda: (list('abcd'), [list('abcd'), list('axcd')])",
      "lambda q, ts: g.levenshtein_scores(list('xyzw'), [['x'], ['y']])"),
+    # A nested call on the batch's own query and target: the offer the batch made for that pair
+    # is gone once taken, so the nested pair numbers on its own. (From 20 query items and 25
+    # targets up, the query's snapshot allocates, and a collection runs inside it.)
+    ("levenshtein_scores",
+     "lambda: (list('abcdefghijklmnopqrstuvwxyz'), [list('abcdefghijklmnopqrstuvwxyz')] * 25)",
+     "lambda q, ts: g.levenshtein_score(q, ts[0])"),
+    # The grown query's items plus the target's pass 255 only when both are counted: 120 + 235.
+    ("levenshtein_scores", "lambda: ([f'q{i}' for i in range(20)], [[f't{i}' for i in range(235)]] * 25)",
+     "lambda q, ts: q.extend(range(100))"),
 ], ids=["item-replaced", "query-grown", "targets-cleared", "nested-pair", "nested-farrar-pair",
-        "nested-batch"])
+        "nested-batch", "nested-own-pair", "query-grown-past-the-room"])
 def test_python_code_run_by_the_collector_in_the_middle_of_a_batch(function, call, effect):
     got, right = collected_during(function, call, effect)
     assert got and all(r in right for r in got)
