@@ -465,64 +465,128 @@ def _unit_cost_cases():
     return out
 
 
-def _probe_pair(query, run, columns, filler):
-    """A target whose first tokens are the query's first `run`, one of them (the middle one)
-    replaced, then `filler` (in no query) up to `columns`."""
-    target = query[:run] + [filler] * (columns - run)
-    target[run // 2] = filler + 1
-    return target
+def _striped_lazy_steps(q, t, match, mismatch, gap_open, gap_extend, lanes, first, last):
+    """The striped local affine kernel's lazy-loop steps over target columns first..last
+    (1-based), in its 16 byte lanes (the substitution biased) or 8 word lanes: cells floored at
+    0, row i (1-based) in lane (i - 1) // seg of segment (i - 1) % seg, padding rows below n."""
+    n, L = len(q), lanes
+    seg = max(1, -(-n // L))
+    bias = max(0, -min(match, mismatch))
+    top = 255 if L == 16 else 65535
+
+    def substitute(h, s):
+        if s is None:  # padding
+            return max(0, h - bias) if L == 16 else max(0, h - 32768)
+        return max(0, min(top, h + s + bias) - bias) if L == 16 else max(0, min(top, h + s))
+
+    def gap(x, g):
+        return max(0, min(top, x + g))
+
+    def shifted(v):
+        return [0] + v[:-1]
+
+    rows = [[k + lane * seg for lane in range(L)] for k in range(seg)]
+    h_left, horz = [[0] * L for _ in range(seg)], [[0] * L for _ in range(seg)]
+    count = 0
+    for j in range(1, last + 1):
+        scores = [[None if r >= n else match if q[r] == t[j - 1] else mismatch for r in row]
+                  for row in rows]
+        h, down, h_new, vert = shifted(h_left[-1]), [0] * L, [None] * seg, [None] * seg
+        for k in range(seg):
+            h = [substitute(x, s) for x, s in zip(h, scores[k])]
+            vert[k] = down
+            h = [max(x, y, z) for x, y, z in zip(h, horz[k], down)]
+            h_new[k] = h
+            opened = [gap(x, gap_open) for x in h]
+            horz[k] = [max(gap(x, gap_extend), o) for x, o in zip(horz[k], opened)]
+            down = [max(gap(x, gap_extend), o) for x, o in zip(down, opened)]
+            h = h_left[k]
+        down, k = shifted(down), 0
+        while any(d > max(gap(x, gap_open), v) for d, x, v in zip(down, h_new[k], vert[k])):
+            h_new[k] = [max(x, d) for x, d in zip(h_new[k], down)]
+            horz[k] = [max(z, gap(x, gap_open)) for z, x in zip(horz[k], h_new[k])]
+            down = [gap(d, max(gap_open, gap_extend)) for d in down]
+            count += first <= j
+            k += 1
+            if k == seg:
+                k, down = 0, shifted(down)
+        h_left = h_new
+    return count
+
+
+def _probe_edge(n, m, lanes, num, den):
+    """The probe's column (moved on to leave the strips of 8 rows whole), window and the fewest
+    lazy steps that hand the pair over."""
+    seg = max(1, -(-n // lanes))
+    column = max(16, 2 * seg)
+    at, window = column + (m + 1 - min(m + 1, column)) % 8, column // 4
+    return at, window, -(-(num * seg * window * (n + 64)) // (den * n))
+
+
+def _probe_related(seed, n, m):
+    """A query of n letters of 4 and a target whose column j copies query letter j with one
+    chance in 0.75..1 (the seed's), the prefix of every longer target of the seed."""
+    rng = random.Random(seed)
+    q = random_tokens(rng, n)
+    keep = rng.uniform(0.75, 1.0)
+    return q, [q[j] if j < n and rng.random() < keep else rng.randrange(4) for j in range(m)]
 
 
 def _strips_probe_cases():
-    """A local affine pair of at most 16-bit cells and 2^21 cells whose match gains at least
-    what a gap extension loses leaves the striped kernel for the strips when its best after the
-    probe's columns reaches its share of the top score a column: of more than 4 query symbols
-    3/8 after 15 columns (45 for a match of 8); of at most 4, 5/8 after 15 (75) up to 2^17
-    cells and 13/16 after 31 (201.5) past them. hands-over-* tells the road. A run of matches around one mismatch, with no
-    other match and gaps dearer than the mismatch, scores matches x 8 + mismatch. Of the many
-    symbols, 30 columns take the 8-bit lanes, 40 the 16-bit ones, 17 end right after the
-    probe."""
+    """A local affine pair of at most 16-bit cells and 2^21 cells leaves the striped kernel for
+    the strips, which take its state and the columns after, when the lazy loop took at least
+    num/den x (n + 64) / n steps per first-pass step (seg of them a column) over the column / 4
+    before column max(16, 2 seg), moved on to leave whole strips of 8 rows: 6/5 in the 8 word
+    lanes, 5/2 in the 16 byte lanes. The counts come from a model of the kernel's loop; the
+    seeds put them one below, at and one above the fewest that hand over. hands-over-* tells
+    the road."""
     out = []
 
-    def case(side, label, query, target, scores, cigar=True):
+    def case(side, label, query, target, scores, want, width=16, cigar=True):
         kw = dict(zip(("match_score", "mismatch_score", "gap_open_score", "gap_extend_score"),
                       scores))
         out.append((side, f"hands-over-{label}",
-                    lambda: t.striped_probe_yields(query, target, *scores), side != "outside"))
+                    lambda: t.smith_waterman_affine_handed_over(query, target, *scores, width),
+                    want))
+        if len(query) * len(target) > 50_000:
+            def oracle():
+                return t.smith_waterman_affine_score_oracle(query, target, *scores, 64)
+        else:
+            def oracle():
+                return reference.affine_alignment_score(query, target, *scores, local=True)
         out.append((side, f"score-{label}", lambda: m.smith_waterman_score(query, target, **kw),
-                    lambda: reference.affine_alignment_score(query, target, *scores, local=True)))
+                    oracle))
         if cigar:
             out.append((side, f"cigar-{label}", lambda: m.smith_waterman_cigar(query, target, **kw),
                         lambda: reference.profile_affine_traceback(query, target, *scores,
                                                                    True)[0]))
 
-    many = list(range(1, 100))
-    for side, mismatch in zip(SIDES, (-2, -3, -4)):
-        for columns in (17, 30, 40):
-            target = _probe_pair(many, 7, columns, 200)
-            target[-3:] = many[60:63]
-            case(side, f"many-{columns}", many, target, (8, mismatch, -20, -1))
-    # Four symbols: the run must be the best the probe's columns hold (checked here).
-    rng = random.Random(4)
-    for n, m_columns, run, edge, mismatches in ((60, 40, 11, 75, (-4, -5, -6)),
-                                                (400, 340, 27, 202, (-5, -6, -7))):
-        query = random_tokens(rng, n)
-        probe = 15 if edge == 75 else 31
-        for side, mismatch in zip(SIDES, mismatches):
-            target = _probe_pair(query, run, m_columns, 9)
-            seen = reference.affine_alignment_score(query, target[:probe], 8, mismatch, -20, -1,
-                                                    local=True)
-            assert seen == 8 * (run - 1) + mismatch == edge + 1 - SIDES.index(side), seen
-            case(side, f"four-{n}x{m_columns}", query, target, (8, mismatch, -20, -1),
-                 cigar=n < 100)
-    # The short probe serves up to 2^17 cells: a pair alike over 15 columns and not over 31.
-    query = random_tokens(rng, 513)
-    for side, n in zip(SIDES, (511, 512, 513)):
-        target = _probe_pair(query, 11, 256, 9)
-        case(side, f"four-{n}x256", query[:n], target, (8, -5, -20, -1), cigar=False)
-    # A match below a gap extension's loss takes no probe.
-    for side, extend in zip(SIDES, (-7, -8, -9)):
-        case(side, f"extend{extend}", many, _probe_pair(many, 7, 30, 200), (8, -2, -20, extend))
+    # (n, m, lanes, scores, seeds one below, at and one above the fewest steps)
+    for n, m_columns, lanes, scores, seeds in [
+            (64, 63, 8, (5, -4, -10, -1), (199, 1040, 393)),
+            (200, 201, 8, (2, -1, -3, -1), (1258, 767, 414)),
+            (64, 63, 16, (2, -1, -3, -1), (66, 59, 13))]:
+        num, den = (6, 5) if lanes == 8 else (5, 2)
+        at, window, fewest = _probe_edge(n, m_columns, lanes, num, den)
+        for side, seed, more in zip(SIDES[::-1], seeds, (-1, 0, 1)):
+            query, target = _probe_related(seed, n, m_columns)
+            steps = _striped_lazy_steps(query, target, *scores, lanes, at - window, at - 1)
+            assert steps == fewest + more, (n, seed, steps, fewest)
+            case(side, f"{n}x{m_columns}-lanes{lanes}-steps{steps}", query, target, scores,
+                 side != "outside", cigar=n < 100)
+    # The probe runs only where its column leaves the strips 8 rows: 16 <= m - 7 (a pair with
+    # steps to spare, seed 393), and only in 16-bit cells.
+    query, target = _probe_related(393, 64, 63)
+    for side, m_columns in (("outside", 22), ("at", 23)):
+        case(side, f"{m_columns}-columns", query, target[:m_columns], (5, -4, -10, -1),
+             side == "at")
+    q200, t200 = _probe_related(414, 200, 201)
+    case("outside", "32-bit-cells", q200, t200, (2, -1, -3, -1), False, width=32, cigar=False)
+    # At most 2^21 cells.
+    query, target = _probe_related(0, 1024, 2049)
+    for side, m_columns in zip(SIDES, (2047, 2048, 2049)):
+        case(side, f"1024x{m_columns}", query, target[:m_columns], (2, -1, -3, -1),
+             side != "outside", cigar=False)
     return out
 
 
@@ -700,9 +764,9 @@ ADMISSIONS = [
           "affine_banded_cigar: v >= max(n, m) declines", _band_cases),
     Limit("striped-local-affine-probe", "alignment/score.hpp, alignment/striped.hpp",
           "score: Local && Affine && cells <= 16 bits && n * m <= strips_first_cells (2^21); "
-          "probe_for: top >= -extend; over 4 symbols best >= 3/8 x top x 15 at column 16, else "
-          "5/8 x top x 15 at 16 up to 2^17 cells, 13/16 x top x 31 at 32 past them",
-          _strips_probe_cases),
+          "probe_for / Probe::yields: at column max(16, 2 seg) + (m + 1 - that) % 8, "
+          "den x steps x n >= num x seg x (column / 4) x (n + 64), num/den 6/5 in word lanes, "
+          "5/2 in byte lanes", _strips_probe_cases),
     Limit("unit-cost-route", "profile_traceback/unit_cost.hpp",
           "ranks_as_edit_distance: open == extend && a > b && 2g == 2b - a; unit_cost_cigar: "
           "n >= least_band_rows (32) short of linear space", _unit_cost_cases),

@@ -169,32 +169,31 @@ class StripedQuery {
     // always built, at most 130 bytes per query token.
     static constexpr std::size_t max_profile_cells = std::size_t{1} << 22;
     static constexpr std::size_t always_built_symbols = 64;
-    // A local score that may yield stops at `column` when its best cell so far reaches
-    // num/den of the top substitution score per column before it: a pair that alike keeps the
-    // lazy loop busy in every later column (vertical gaps run long below a high diagonal), where
-    // the strips take no such loop (`make bench`, the related-pair rows, sets the numbers).
+    // A local pair the caller may take to the strips counts its lazy loop's steps over the
+    // `window` columns before `column`, and there hands its state over (handed_over()) when
+    // they reached num/den per first-pass step, raised by (n + handover_rows) / n for what the
+    // hand-over costs whatever the length. A lazy step costs about what a first-pass step
+    // does, the strips' cell about 1.8 first-pass cells of 16-bit lanes and 3.6 of 8-bit ones,
+    // and a related pair's lazy loop only grows along its diagonal (its vertical gaps run
+    // longer as its score rises). The count, not the score, tells: a pair alike but for
+    // frequent mismatches cuts its gaps short and leaves the loop idle. Checked once and early:
+    // an alignment found later (a read inside a longer target) may soon end, and the strips
+    // would then take the quiet columns after it too. The column leaves the strips whole strips,
+    // whose cost is per strip. `make bench` (the probe rows) sets the numbers.
+    static constexpr std::size_t probe_first_column = 16, handover_rows = 64;
     struct Probe {
-        std::size_t column = 0; // 0: none
-        std::int64_t num = 0, den = 1;
+        std::size_t column = 0, window = 0; // column 0: none
+        std::size_t num = 0, den = 1, n = 1;
+        bool yields(std::size_t lazy_steps, std::size_t seg) const {
+            return den * lazy_steps * n >= num * seg * window * (n + handover_rows);
+        }
     };
-    // Four symbols or fewer (nucleotides) match by chance often: the high scores off the
-    // diagonal cut the vertical gaps short, and a chance run can pass for a related start, so
-    // past 2^17 cells such pairs must prove more alike over more columns.
-    static constexpr std::size_t few_symbols = 4;
-    static constexpr std::uint64_t short_probe_cells = std::uint64_t{1} << 17;
-    static constexpr Probe short_probe{16, 5, 8}, long_probe{32, 13, 16},
-        many_symbols_probe{16, 3, 8};
-
-    // No probe when a match gains less than a vertical gap step loses: the gaps then die out
-    // within a few rows, and the striped kernel is the faster at every identity.
-    Probe probe_for(std::size_t n, std::size_t m) const {
-        const std::int64_t top = std::max<std::int64_t>({0, scores_.match, scores_.mismatch});
-        if (top < -scores_.gap_extend)
-            return {};
-        const Probe p = symbols_.size() > few_symbols               ? many_symbols_probe
-                        : std::uint64_t{n} * m <= short_probe_cells ? short_probe
-                                                                    : long_probe;
-        return m > p.column ? p : Probe{};
+    template <std::size_t Lanes>
+    static Probe probe_for(std::size_t n, std::size_t m, std::size_t strip_rows) {
+        const std::size_t seg = std::max<std::size_t>(1, (n + Lanes - 1) / Lanes),
+                          column = std::max(probe_first_column, 2 * seg),
+                          at = column + (m + 1 - std::min(m + 1, column)) % strip_rows;
+        return {at, column / 4, Lanes == 16 ? 5 : 6, Lanes == 16 ? 2 : 5, n};
     }
 
     // Every global pair scored must have a width of 8 or 16 bits (its bound).
@@ -223,6 +222,17 @@ class StripedQuery {
 
     bool built() const { return built_; }
 
+    // A local pair's state after the striped columns 1..column, when the probe handed it over:
+    // H of that column and the horizontal gap state entering the next (rows 0..n, floored at
+    // 0), and the best cell so far.
+    struct Handover {
+        std::size_t column = 0;
+        std::vector<std::int32_t> h, horz;
+        std::int64_t best = 0;
+    };
+    // After score(): the state it handed over, or null.
+    const Handover* handed_over() const { return yielded_ ? &handover_ : nullptr; }
+
     template <class Token>
     bool same(std::span<const Token> query, const AlignmentScores<std::int64_t>& s) const {
         return s.match == scores_.match && s.mismatch == scores_.mismatch &&
@@ -232,14 +242,14 @@ class StripedQuery {
 
     // The score against one target (see serves(); built() true), or nothing for a pair whose
     // values may outgrow 16 bits and whose bound is past the int32_t lanes'. words: whether the
-    // pair's bound fits 16 bits. yields: whether the caller holds the strips for this pair; then
-    // nothing too for a local pair found alike at its probe (probe_for).
+    // pair's bound fits 16 bits. strip_rows: the rows of the strips' lanes when the caller holds
+    // the strips for this pair; a local pair may then hand its state over at its probe
+    // (probe_for, handed_over()) and get nothing.
     template <bool Local, class Token>
     std::optional<std::int64_t> score(std::span<const Token> target, bool words,
-                                      bool yields = false) const {
+                                      std::size_t strip_rows = 0) const {
         const std::size_t n = query_.size(), m = target.size();
         yielded_ = false;
-        const Probe probe = yields ? probe_for(n, m) : Probe{};
         if (n == 0 || m == 0)
             return Local ? 0 : border<false>(n + m, scores_);
         codes_.resize(m);
@@ -256,7 +266,8 @@ class StripedQuery {
                 const striped::LocalBytes lanes(bias_);
                 if (profile8_.vectors.empty())
                     build(lanes, profile8_);
-                const std::int64_t score = columns(lanes, profile8_, probe);
+                const std::int64_t score = columns(
+                    lanes, profile8_, strip_rows ? probe_for<16>(n, m, strip_rows) : Probe{});
                 if (yielded_)
                     return std::nullopt;
                 return score;
@@ -271,7 +282,8 @@ class StripedQuery {
             const striped::Profile& profile = words_profile();
             start(lanes, profile.segments, columns_);
             __m128i best = lanes.splat(lanes.cell(0));
-            const std::size_t stop = run(lanes, profile, columns_, 1, best, probe);
+            const std::size_t stop = run(lanes, profile, columns_, 1, best,
+                                         strip_rows ? probe_for<8>(n, m, strip_rows) : Probe{});
             if (yielded_)
                 return std::nullopt;
             if (stop > m)
@@ -430,6 +442,28 @@ class StripedQuery {
                                 : run<false>(lanes, profile, work, from, best, probe);
     }
 
+    // The state of run() before column `column` + 1, out of the striped order.
+    template <class Lanes>
+    void hand_over(const __m128i* h, const __m128i* horz, std::size_t seg, __m128i best,
+                   std::size_t column) const {
+        using Cell = typename Lanes::Cell;
+        constexpr std::size_t L = Lanes::lanes;
+        const std::size_t n = query_.size();
+        handover_.column = column;
+        handover_.h.assign(n + 1, 0);
+        handover_.horz.assign(n + 1, 0);
+        handover_.best = Lanes::largest(best);
+        alignas(16) Cell hs[L], zs[L];
+        for (std::size_t k = 0; k < seg; ++k) {
+            Lanes::store(hs, h[k]);
+            Lanes::store(zs, horz[k]);
+            for (std::size_t l = 0, i = k + 1; l < L && i <= n; ++l, i += seg) {
+                handover_.h[i] = static_cast<std::int32_t>(Lanes::value(hs[l]));
+                handover_.horz[i] = static_cast<std::int32_t>(Lanes::value(zs[l]));
+            }
+        }
+    }
+
     // Linear: with gap_open == gap_extend both gap states of the next cells are H + gap, since
     // neither exceeds H (the sums are monotone): two additions and two maxima fewer per vector.
     // best is copied in and out: __m128i stores may alias a reference.
@@ -450,13 +484,15 @@ class StripedQuery {
                       ext = Lanes::gap_operand(scores_.gap_extend),
                       step = Lanes::gap_operand(std::max(scores_.gap_open, scores_.gap_extend));
         const std::int64_t top = std::max<std::int64_t>({0, scores_.match, scores_.mismatch});
+        std::size_t lazy_steps = 0; // since the probe's window began
         std::size_t j = from;
         for (; j <= m; ++j) {
             if (Lanes::may_saturate(best, top))
                 break;
-            if (j == probe.column &&
-                probe.den * Lanes::largest(best) >=
-                    probe.num * static_cast<std::int64_t>(probe.column - from) * top) {
+            if (j + probe.window == probe.column)
+                lazy_steps = 0;
+            if (j == probe.column && probe.yields(lazy_steps, seg)) {
+                hand_over<Lanes>(hl, horz, seg, best, j - 1);
                 yielded_ = true;
                 break;
             }
@@ -494,7 +530,7 @@ class StripedQuery {
             // lane, no later row can change: the gap scores are <= 0, so what it would carry on
             // is no better than what the first pass (or this loop) already carried.
             down = Lanes::shift_in(down, Lanes::low);
-            for (std::size_t k = 0;;) {
+            for (std::size_t k = 0;; ++lazy_steps) {
                 const __m128i old = hs[k];
                 if (!Lanes::any_greater(down, Lanes::max(Lanes::gap(old, open), vert[k])))
                     break;
@@ -531,6 +567,7 @@ class StripedQuery {
     mutable std::vector<std::uint32_t> codes_;
     mutable std::vector<striped::Vector> columns_; // see start()
     mutable bool yielded_ = false;
+    mutable Handover handover_;
 };
 
 // The profile of the last query scored, rebuilt only when the query's tokens or the scores
