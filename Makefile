@@ -49,7 +49,9 @@ sanitize: $(SANITIZE_VENV)/.deps
 		UBSAN_OPTIONS=print_stacktrace=1 TEST_PROFILE=sanitize \
 		$(SANITIZE_VENV)/bin/pytest -q -n $(PYTEST_WORKERS) -p no:cacheprovider $(PYTEST_ARGS)
 
-bench: install
+# With the testing module: the probe rows time the kernels it chooses between.
+bench: $(VENV)/.deps
+	$(INSTALL) -Cbuild-dir=build/test $(TESTING_DEFS) .
 	$(PIP) $(BENCH_DEPS)
 	$(VPY) benchmarks/bench.py $(BENCH)
 

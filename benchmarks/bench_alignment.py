@@ -277,21 +277,25 @@ def compare_vocabulary(n, distinct):
                   f"   / linear {seconds / base:5.2f}")
 
 
-# Related pairs across the local affine kernels' hand-over (striped or strips, by a probe of the
-# first columns): identity 80-99% (indels within it), nucleotide and amino-acid alphabets, two
-# score sets, each row beside parasail's striped 16-bit kernel.
-RELATED_SCORES = [(2, -1, -3, -1), (1, -3, -5, -2)]
-RELATED_ALPHABETS = ["ACGT", "ACDEFGHIKLMNPQRSTVWY"]
-RELATED_LENGTHS = [100, 200, 300, 500, 700, 1000, 1448]
-RELATED_ROWS = [(0.80, 0.0), (0.80, 0.05), (0.90, 0.0), (0.90, 0.05), (0.95, 0.05), (0.99, 0.0)]
+# The local affine hand-over (striped kernel, or its state to the strips when its lazy loop runs
+# long at the probe): identity from unrelated to 99%, with and without indels, 4 and 20 letters,
+# 64 letters to the 2^21-cell cap, score sets whose mismatch costs as little as 1 and whose match
+# gains about what a gap extension costs, and reads inside longer targets both ways.
+PROBE_SCORES = [(2, -1, -3, -1), (1, -3, -5, -2), (1, -1, -2, -1), (2, -3, -5, -2),
+                (3, -2, -5, -2), (5, -4, -10, -1), (1, -1, -3, -1), (2, -2, -4, -2)]
+PROBE_ALPHABETS = ["ACGT", "ACDEFGHIKLMNPQRSTVWY"]
+PROBE_LENGTHS = [64, 100, 250, 1000, 1448]
+PROBE_ROWS = [(None, 0.0), (0.4, 0.0), (0.6, 0.0), (0.8, 0.0), (0.85, 0.1), (0.9, 0.0),
+              (0.95, 0.05), (0.99, 0.0)]
+PROBE_READS = [(100, 1000), (150, 1448), (1000, 100)]  # (query, target): a read inside either
 
 
-def related(rng, alphabet, n, identity, indel):
-    """A pair of n letters and a copy with 1 - identity of them edited, `indel` of them by an
-    insertion or a deletion, the rest by substitutions."""
-    a = [rng.choice(alphabet) for _ in range(n)]
-    substituted = 1 - identity - indel
-    b = []
+def related_to(rng, alphabet, a, identity, indel):
+    """a with 1 - identity of its letters edited, `indel` of them by an insertion or a
+    deletion, the rest by substitutions; an unrelated string of its length for None."""
+    if identity is None:
+        return "".join(rng.choice(alphabet) for _ in a)
+    substituted, b = 1 - identity - indel, []
     for c in a:
         r = rng.random()
         if r < substituted:
@@ -302,44 +306,118 @@ def related(rng, alphabet, n, identity, indel):
             b += [c, rng.choice(alphabet)]
         else:
             b.append(c)
-    return "".join(a), "".join(b)
+    return "".join(b)
 
 
-def compare_related():
+def probe_row(rng, alphabet, n, m, identity, indel):
+    """One query and its targets: related copies of it, or (n != m) of a read of the shorter
+    length placed inside the longer side at random."""
+    count = max(3, min(20, 400_000 // (n * m)))
+    query = "".join(rng.choice(alphabet) for _ in range(n))
+    targets = []
+    for _ in range(count):
+        if n == m:
+            targets.append(related_to(rng, alphabet, query, identity, indel))
+        elif n < m:
+            at = rng.randrange(m - n)
+            flank = "".join(rng.choice(alphabet) for _ in range(m - n))
+            targets.append(flank[:at] + related_to(rng, alphabet, query, identity, indel)
+                           + flank[at:])
+        else:
+            at = rng.randrange(n - m)
+            targets.append(related_to(rng, alphabet, query[at:at + m], identity, indel))
+    return query.encode(), [t.encode() for t in targets]
+
+
+def interleaved(fns, repeat=5):
+    """The least time of each function over `repeat` rounds, the functions taking turns."""
+    best = {name: float("inf") for name in fns}
+    for fn in fns.values():
+        fn()  # warm up
+    for _ in range(repeat):
+        for name, fn in fns.items():
+            best[name] = min(best[name], median_seconds(fn, repeat=1, min_time=0.01))
+    return best
+
+
+def probe_times(t, striped16, parasail, scores, alphabet, n, mm, identity, indel):
+    """One row of compare_probe: (pairs handed over, pairs, times per pair by name, parasail's
+    misses or None). Rows with a hand-over take more rounds: the rest time one code twice."""
+    match, mismatch, gap_open, gap_extend = scores
+    kw = dict(match_score=match, mismatch_score=mismatch, gap_open_score=gap_open,
+              gap_extend_score=gap_extend)
+    rng = random.Random(f"{scores}{alphabet}{n}{mm}{identity}{indel}")
+    query, targets = probe_row(rng, alphabet, n, mm, identity, indel)
+    k = len(targets)
+
+    def each(kernel):
+        return lambda: [t.local_affine_kernel_scores(query, [x], *scores, kernel) for x in targets]
+
+    def batch(kernel):
+        return lambda: t.local_affine_kernel_scores(query, targets, *scores, kernel)
+
+    expected = [m.smith_waterman_score(query, x, **kw) for x in targets]
+    assert [s for (s,) in each("striped")()] == expected == batch("strips")()
+    over = sum(t.smith_waterman_affine_handed_over(query, x, *scores, 16) for x in targets)
+    fns = {"chosen": each("chosen"), "striped": each("striped"), "strips": each("strips"),
+           "batch": batch("chosen"), "batch off": batch("striped"),
+           "cigar": lambda: [m.smith_waterman_cigar(query, x, **kw) for x in targets]}
+    wrong = None
+    if striped16:
+        matrix = parasail.matrix_create(alphabet, match, mismatch)
+        wrong = sum(striped16(query, x, -gap_open, -gap_extend, matrix).score != e
+                    for x, e in zip(targets, expected))
+        if not wrong:
+            fns["parasail"] = lambda: [striped16(query, x, -gap_open, -gap_extend, matrix)
+                                       for x in targets]
+    got = {name: v / k for name, v in interleaved(fns, repeat=11 if over else 5).items()}
+    return over, k, got, wrong
+
+
+def compare_probe():
+    """Per row: the kernels the probe chooses between, each through one testing entry (so with
+    the same overhead), per pair with the profile built per pair as a single call does, and over
+    all targets with one profile as a batch does; the public CIGAR's time; parasail's striped
+    16-bit kernel. The CIGAR's time with the probe off is its own less what the probe saved its
+    score pass (the same score entry)."""
+    try:
+        from quendal_seqs import _generic_testing as t
+    except ImportError:
+        print("\n== local affine probe: needs the testing module (make bench builds it)")
+        return
     parasail = optional_import("parasail")
-    print("\n== related pairs, local affine: smith_waterman_score and smith_waterman_cigar beside"
-          " parasail.sw_striped_sse2_128_16 (per pair; ratio = score / parasail)")
-    print(f"  {'scores':<16} {'letters':>7} {'n':>5} {'identity':>8} {'indels':>6}"
-          f" {'score':>11} {'cigar':>11} {'parasail':>11} {'ratio':>6}")
-    for scores in RELATED_SCORES:
-        match, mismatch, gap_open, gap_extend = scores
-        kw = dict(match_score=match, mismatch_score=mismatch, gap_open_score=gap_open,
-                  gap_extend_score=gap_extend)
-        for alphabet in RELATED_ALPHABETS:
-            striped = None
-            if parasail:
-                matrix = parasail.matrix_create(alphabet, match, mismatch)
-                f = parasail_function(parasail, "sw_striped_sse2_128_16")
-                striped = lambda a, b, f=f, matrix=matrix: f(a, b, -gap_open, -gap_extend,
-                                                              matrix).score
-            for n in RELATED_LENGTHS:
-                for identity, indel in RELATED_ROWS:
-                    rng = random.Random(f"{scores}{alphabet}{n}{identity}{indel}")
-                    text = [related(rng, alphabet, n, identity, indel)
-                            for _ in range(max(5, min(50, 1_000_000 // (n * n))))]
-                    pairs = [(a.encode(), b.encode()) for a, b in text]
-                    expected = [m.smith_waterman_score(a, b, **kw) for a, b in pairs]
-                    score = timed(lambda a, b: m.smith_waterman_score(a, b, **kw), pairs)
-                    cigar = timed(lambda a, b: m.smith_waterman_cigar(a, b, **kw), pairs)
-                    row = (f"  {str(scores):<16} {len(alphabet):>7} {n:>5} {identity:>8.2f}"
-                           f" {indel:>6.2f} {fmt_time(score)} {fmt_time(cigar)}")
-                    if striped:
-                        wrong = sum(striped(a, b) != e for (a, b), e in zip(text, expected))
-                        peer = timed(striped, text)
-                        row += f" {fmt_time(peer)}"
-                        row += (f" (misses the optimum on {wrong} of {len(text)} pairs)" if wrong
-                                else f" {score / peer:6.2f}")
-                    print(row, flush=True)
+    striped16 = parasail and parasail_function(parasail, "sw_striped_sse2_128_16")
+    print("\n== local affine probe: per pair; striped = probe off, strips = the strips alone;"
+          " ratios to the probe off (below 1.00: the probe pays)")
+    print(f"  {'scores':<16} {'abc':>3} {'n':>5} {'m':>5} {'ident':>5} {'indel':>5} {'over':>5}"
+          f" {'chosen':>11} {'striped':>11} {'strips':>11} {'ratio':>5} {'cigar':>11}"
+          f" {'ratio':>5} {'batch':>5} {'parasail':>11} {'ours/p':>6}")
+    shapes = [(n, n, identity, indel) for n in PROBE_LENGTHS for identity, indel in PROBE_ROWS]
+    shapes += [(n, mm, identity, 0.0) for n, mm in PROBE_READS for identity in (None, 0.7, 0.99)]
+    worst = {}
+    for scores in PROBE_SCORES:
+        for alphabet in PROBE_ALPHABETS:
+            for n, mm, identity, indel in shapes:
+                over, k, got, wrong = probe_times(t, striped16, parasail, scores, alphabet, n, mm,
+                                                  identity, indel)
+                ratio = got["chosen"] / got["striped"]
+                cigar_ratio = got["cigar"] / (got["cigar"] - got["chosen"] + got["striped"])
+                batch_ratio = got["batch"] / got["batch off"]
+                row = (f"  {str(scores):<16} {len(alphabet):>3} {n:>5} {mm:>5}"
+                       f" {'-' if identity is None else f'{identity:.2f}':>5} {indel:>5.2f}"
+                       f" {over:>2}/{k:<2} {fmt_time(got['chosen'])} {fmt_time(got['striped'])}"
+                       f" {fmt_time(got['strips'])} {ratio:5.2f} {fmt_time(got['cigar'])}"
+                       f" {cigar_ratio:5.2f} {batch_ratio:5.2f}")
+                if "parasail" in got:
+                    row += f" {fmt_time(got['parasail'])} {got['chosen'] / got['parasail']:6.2f}"
+                elif wrong:
+                    row += f"  (parasail misses the optimum on {wrong} of {k})"
+                print(row, flush=True)
+                for name, r in (("score", ratio), ("cigar", cigar_ratio), ("batch", batch_ratio)):
+                    if over and r > worst.get(name, (0, ""))[0]:
+                        worst[name] = (r, row.strip())
+    for name, (r, row) in worst.items():
+        print(f"  => worst {name} ratio among rows handed over: {r:.2f}  [{row[:60]}...]")
 
 
 def run():
@@ -384,4 +462,8 @@ def run():
         compare_batch(f"1,000-base query x 200 targets of 1,000 bases, local, {gap_name}",
                       targets[0], targets, gap_open, gap_extend)
     compare_vocabulary(5000, 2000)
-    compare_related()
+    compare_probe()
+
+
+if __name__ == "__main__":
+    compare_probe()
