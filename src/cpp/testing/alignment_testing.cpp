@@ -237,18 +237,6 @@ void def_alignment_testing(nb::module_& m) {
     m.def("smith_waterman_uniform_score", &smith_waterman_uniform_score, "n"_a, "m"_a, "s"_a,
           "gap"_a);
 #if defined(__SSE2__)
-    // Whether the striped kernel's probe hands a local pair of 16-bit cells or narrower (tokens
-    // below 256) to the strips: its score with the hand-over allowed is withheld.
-    m.def("striped_probe_yields",
-          [](const std::vector<std::uint8_t>& q, const std::vector<std::uint8_t>& t,
-             std::int64_t match, std::int64_t mismatch, std::int64_t gap_open,
-             std::int64_t gap_extend) {
-              const StripedQuery query(std::span<const std::uint8_t>(q),
-                                       Scores64{match, mismatch, gap_open, gap_extend});
-              const std::span<const std::uint8_t> target(t);
-              return query.score<true>(target, true).has_value() &&
-                     !query.score<true>(target, true, 8).has_value();
-          });
     // Whether the local affine score entry at this width handed the pair over to the strips.
     def_affine(m, "smith_waterman_affine_handed_over",
                [](auto q, auto t, const Scores64& s, auto cell) {
