@@ -49,9 +49,7 @@ sanitize: $(SANITIZE_VENV)/.deps
 		UBSAN_OPTIONS=print_stacktrace=1 TEST_PROFILE=sanitize \
 		$(SANITIZE_VENV)/bin/pytest -q -n $(PYTEST_WORKERS) -p no:cacheprovider $(PYTEST_ARGS)
 
-# With the testing module: the probe rows time the kernels it chooses between.
-bench: $(VENV)/.deps
-	$(INSTALL) -Cbuild-dir=build/test $(TESTING_DEFS) .
+bench: install
 	$(PIP) $(BENCH_DEPS)
 	$(VPY) benchmarks/bench.py $(BENCH)
 

@@ -277,147 +277,127 @@ def compare_vocabulary(n, distinct):
                   f"   / linear {seconds / base:5.2f}")
 
 
-# The local affine hand-over (striped kernel, or its state to the strips when its lazy loop runs
-# long at the probe): identity from unrelated to 99%, with and without indels, 4 and 20 letters,
-# 64 letters to the 2^21-cell cap, score sets whose mismatch costs as little as 1 and whose match
-# gains about what a gap extension costs, and reads inside longer targets both ways.
-PROBE_SCORES = [(2, -1, -3, -1), (1, -3, -5, -2), (1, -1, -2, -1), (2, -3, -5, -2),
-                (3, -2, -5, -2), (5, -4, -10, -1), (1, -1, -3, -1), (2, -2, -4, -2)]
-PROBE_ALPHABETS = ["ACGT", "ACDEFGHIKLMNPQRSTVWY"]
-PROBE_LENGTHS = [64, 100, 250, 1000, 1448]
-PROBE_ROWS = [(None, 0.0), (0.4, 0.0), (0.6, 0.0), (0.8, 0.0), (0.85, 0.1), (0.9, 0.0),
-              (0.95, 0.05), (0.99, 0.0)]
-PROBE_READS = [(100, 1000), (150, 1448), (1000, 100)]  # (query, target): a read inside either
+# Local affine scores of related pairs, pair by pair beside parasail's striped 16-bit kernel (the
+# same algorithm in SSE2): identity from unrelated to 99%, substitutions only or with indel events
+# of 1 or 1-3 letters, 4 and 20 letters, 64 to 1,448 letters, score sets whose mismatch costs as
+# little as 1 and whose match gains about what a gap extension costs, and reads inside longer
+# targets both ways. A row's total hides its worst pair, so both are shown.
+RELATED_SCORES = [(2, -1, -3, -1), (1, -3, -5, -2), (1, -1, -2, -1), (2, -3, -5, -2),
+                  (3, -2, -5, -2), (5, -4, -10, -1), (1, -1, -3, -1), (2, -2, -4, -2)]
+RELATED_ALPHABETS = ["ACGT", "ACDEFGHIKLMNPQRSTVWY"]
+RELATED_LENGTHS = [64, 100, 250, 1000, 1448]
+# (identity, share of indel events, longest event)
+RELATED_ROWS = [(None, 0.0, 1), (0.4, 0.0, 1), (0.6, 0.0, 1), (0.7, 0.0, 1), (0.8, 0.0, 1),
+                (0.85, 0.1, 1), (0.85, 0.1, 3), (0.9, 0.0, 1), (0.95, 0.05, 3), (0.99, 0.0, 1)]
+RELATED_READS = [(100, 1000), (150, 1448), (1000, 100)]  # (query, target): a read inside either
 
 
-def related_to(rng, alphabet, a, identity, indel):
-    """a with 1 - identity of its letters edited, `indel` of them by an insertion or a
-    deletion, the rest by substitutions; an unrelated string of its length for None."""
+def related_to(rng, alphabet, a, identity, indel, longest):
+    """a with 1 - identity of its letters edited, `indel` of them starting an insertion or a
+    deletion of 1..longest letters, the rest by substitutions; an unrelated string of its length
+    for None."""
     if identity is None:
         return "".join(rng.choice(alphabet) for _ in a)
-    substituted, b = 1 - identity - indel, []
+    substituted, b, skip = 1 - identity - indel, [], 0
     for c in a:
-        r = rng.random()
+        if skip:
+            skip -= 1
+            continue
+        r, k = rng.random(), rng.randint(1, longest)
         if r < substituted:
             b.append(rng.choice(alphabet.replace(c, "")))
         elif r < substituted + indel / 2:
-            continue
+            skip = k - 1
         elif r < substituted + indel:
-            b += [c, rng.choice(alphabet)]
+            b += [c] + [rng.choice(alphabet) for _ in range(k)]
         else:
             b.append(c)
     return "".join(b)
 
 
-def probe_row(rng, alphabet, n, m, identity, indel):
+def related_row(rng, alphabet, n, m, identity, indel, longest):
     """One query and its targets: related copies of it, or (n != m) of a read of the shorter
     length placed inside the longer side at random."""
-    count = max(3, min(20, 400_000 // (n * m)))
+    count = max(3, min(8, 400_000 // (n * m)))
     query = "".join(rng.choice(alphabet) for _ in range(n))
     targets = []
     for _ in range(count):
         if n == m:
-            targets.append(related_to(rng, alphabet, query, identity, indel))
+            targets.append(related_to(rng, alphabet, query, identity, indel, longest))
         elif n < m:
             at = rng.randrange(m - n)
             flank = "".join(rng.choice(alphabet) for _ in range(m - n))
-            targets.append(flank[:at] + related_to(rng, alphabet, query, identity, indel)
+            targets.append(flank[:at] + related_to(rng, alphabet, query, identity, indel, longest)
                            + flank[at:])
         else:
             at = rng.randrange(n - m)
-            targets.append(related_to(rng, alphabet, query[at:at + m], identity, indel))
+            targets.append(related_to(rng, alphabet, query[at:at + m], identity, indel, longest))
     return query.encode(), [t.encode() for t in targets]
 
 
-def interleaved(fns, repeat=5):
+def interleaved(fns, repeat=7):
     """The least time of each function over `repeat` rounds, the functions taking turns."""
     best = {name: float("inf") for name in fns}
     for fn in fns.values():
         fn()  # warm up
     for _ in range(repeat):
         for name, fn in fns.items():
-            best[name] = min(best[name], median_seconds(fn, repeat=1, min_time=0.01))
+            best[name] = min(best[name], median_seconds(fn, repeat=1, min_time=0.002))
     return best
 
 
-def probe_times(t, striped16, parasail, scores, alphabet, n, mm, identity, indel):
-    """One row of compare_probe: (pairs handed over, pairs, times per pair by name, parasail's
-    misses or None). Rows with a hand-over take more rounds: the rest time one code twice."""
-    match, mismatch, gap_open, gap_extend = scores
-    kw = dict(match_score=match, mismatch_score=mismatch, gap_open_score=gap_open,
-              gap_extend_score=gap_extend)
-    rng = random.Random(f"{scores}{alphabet}{n}{mm}{identity}{indel}")
-    query, targets = probe_row(rng, alphabet, n, mm, identity, indel)
-    k = len(targets)
-
-    def each(kernel):
-        return lambda: [t.local_affine_kernel_scores(query, [x], *scores, kernel) for x in targets]
-
-    def batch(kernel):
-        return lambda: t.local_affine_kernel_scores(query, targets, *scores, kernel)
-
-    expected = [m.smith_waterman_score(query, x, **kw) for x in targets]
-    assert [s for (s,) in each("striped")()] == expected == batch("strips")()
-    over = sum(t.smith_waterman_affine_handed_over(query, x, *scores, 16) for x in targets)
-    fns = {"chosen": each("chosen"), "striped": each("striped"), "strips": each("strips"),
-           "batch": batch("chosen"), "batch off": batch("striped"),
-           "cigar": lambda: [m.smith_waterman_cigar(query, x, **kw) for x in targets]}
-    wrong = None
-    if striped16:
-        matrix = parasail.matrix_create(alphabet, match, mismatch)
-        wrong = sum(striped16(query, x, -gap_open, -gap_extend, matrix).score != e
-                    for x, e in zip(targets, expected))
-        if not wrong:
-            fns["parasail"] = lambda: [striped16(query, x, -gap_open, -gap_extend, matrix)
-                                       for x in targets]
-    got = {name: v / k for name, v in interleaved(fns, repeat=11 if over else 5).items()}
-    return over, k, got, wrong
-
-
-def compare_probe():
-    """Per row: the kernels the probe chooses between, each through one testing entry (so with
-    the same overhead), per pair with the profile built per pair as a single call does, and over
-    all targets with one profile as a batch does; the public CIGAR's time; parasail's striped
-    16-bit kernel. The CIGAR's time with the probe off is its own less what the probe saved its
-    score pass (the same score entry)."""
-    try:
-        from quendal_seqs import _generic_testing as t
-    except ImportError:
-        print("\n== local affine probe: needs the testing module (make bench builds it)")
-        return
+def compare_related():
+    """Per row: the worst pair's ratio to parasail, the median pair's and the row total's. A
+    row where parasail misses an optimum is shown without it."""
     parasail = optional_import("parasail")
     striped16 = parasail and parasail_function(parasail, "sw_striped_sse2_128_16")
-    print("\n== local affine probe: per pair; striped = probe off, strips = the strips alone;"
-          " ratios to the probe off (below 1.00: the probe pays)")
-    print(f"  {'scores':<16} {'abc':>3} {'n':>5} {'m':>5} {'ident':>5} {'indel':>5} {'over':>5}"
-          f" {'chosen':>11} {'striped':>11} {'strips':>11} {'ratio':>5} {'cigar':>11}"
-          f" {'ratio':>5} {'batch':>5} {'parasail':>11} {'ours/p':>6}")
-    shapes = [(n, n, identity, indel) for n in PROBE_LENGTHS for identity, indel in PROBE_ROWS]
-    shapes += [(n, mm, identity, 0.0) for n, mm in PROBE_READS for identity in (None, 0.7, 0.99)]
-    worst = {}
-    for scores in PROBE_SCORES:
-        for alphabet in PROBE_ALPHABETS:
-            for n, mm, identity, indel in shapes:
-                over, k, got, wrong = probe_times(t, striped16, parasail, scores, alphabet, n, mm,
-                                                  identity, indel)
-                ratio = got["chosen"] / got["striped"]
-                cigar_ratio = got["cigar"] / (got["cigar"] - got["chosen"] + got["striped"])
-                batch_ratio = got["batch"] / got["batch off"]
-                row = (f"  {str(scores):<16} {len(alphabet):>3} {n:>5} {mm:>5}"
-                       f" {'-' if identity is None else f'{identity:.2f}':>5} {indel:>5.2f}"
-                       f" {over:>2}/{k:<2} {fmt_time(got['chosen'])} {fmt_time(got['striped'])}"
-                       f" {fmt_time(got['strips'])} {ratio:5.2f} {fmt_time(got['cigar'])}"
-                       f" {cigar_ratio:5.2f} {batch_ratio:5.2f}")
-                if "parasail" in got:
-                    row += f" {fmt_time(got['parasail'])} {got['chosen'] / got['parasail']:6.2f}"
-                elif wrong:
-                    row += f"  (parasail misses the optimum on {wrong} of {k})"
+    print("\n== local affine, related pairs, one pair at a time: ours / parasail"
+          " sw_striped_sse2_128_16 (below 1.00: we are faster)")
+    if not striped16:
+        print("  (parasail not installed)")
+        return
+    print(f"  {'scores':<16} {'abc':>3} {'n':>5} {'m':>5} {'ident':>5} {'indel':>5} {'ev':>2}"
+          f" {'pairs':>5} {'ours/pair':>11} {'worst':>5} {'median':>6} {'total':>5}")
+    shapes = [(n, n, *row) for n in RELATED_LENGTHS for row in RELATED_ROWS]
+    shapes += [(n, mm, identity, 0.0, 1) for n, mm in RELATED_READS for identity in (None, 0.7, 0.99)]
+    worst_all, ratios_all = (0.0, ""), []
+    for scores in RELATED_SCORES:
+        match, mismatch, gap_open, gap_extend = scores
+        kw = dict(match_score=match, mismatch_score=mismatch, gap_open_score=gap_open,
+                  gap_extend_score=gap_extend)
+        for alphabet in RELATED_ALPHABETS:
+            matrix = parasail.matrix_create(alphabet, match, mismatch)
+            for n, mm, identity, indel, longest in shapes:
+                rng = random.Random(f"{scores}{alphabet}{n}{mm}{identity}{indel}{longest}")
+                query, targets = related_row(rng, alphabet, n, mm, identity, indel, longest)
+                head = (f"  {str(scores):<16} {len(alphabet):>3} {n:>5} {mm:>5}"
+                        f" {'-' if identity is None else f'{identity:.2f}':>5} {indel:>5.2f}"
+                        f" {longest:>2} {len(targets):>5}")
+                expected = [m.smith_waterman_score(query, x, **kw) for x in targets]
+                wrong = sum(striped16(query, x, -gap_open, -gap_extend, matrix).score != e
+                            for x, e in zip(targets, expected))
+                if wrong:
+                    print(f"{head}  (parasail misses the optimum on {wrong})", flush=True)
+                    continue
+                ours_t, theirs_t = [], []
+                for x in targets:
+                    got = interleaved({
+                        "ours": lambda x=x: m.smith_waterman_score(query, x, **kw),
+                        "parasail": lambda x=x: striped16(query, x, -gap_open, -gap_extend,
+                                                          matrix)})
+                    ours_t.append(got["ours"])
+                    theirs_t.append(got["parasail"])
+                ratios = sorted(o / p for o, p in zip(ours_t, theirs_t))
+                ratios_all += ratios
+                row = (f"{head} {fmt_time(sum(ours_t) / len(ours_t))} {ratios[-1]:5.2f}"
+                       f" {ratios[len(ratios) // 2]:6.2f} {sum(ours_t) / sum(theirs_t):5.2f}")
                 print(row, flush=True)
-                for name, r in (("score", ratio), ("cigar", cigar_ratio), ("batch", batch_ratio)):
-                    if over and r > worst.get(name, (0, ""))[0]:
-                        worst[name] = (r, row.strip())
-    for name, (r, row) in worst.items():
-        print(f"  => worst {name} ratio among rows handed over: {r:.2f}  [{row[:60]}...]")
+                if ratios[-1] > worst_all[0]:
+                    worst_all = (ratios[-1], row.strip())
+    ratios_all.sort()
+    print(f"  => {len(ratios_all)} pairs: median {ratios_all[len(ratios_all) // 2]:.2f},"
+          f" over 1.05 on {sum(r > 1.05 for r in ratios_all)}, worst {worst_all[0]:.2f}"
+          f"  [{worst_all[1][:60]}...]")
 
 
 def run():
@@ -462,8 +442,8 @@ def run():
         compare_batch(f"1,000-base query x 200 targets of 1,000 bases, local, {gap_name}",
                       targets[0], targets, gap_open, gap_extend)
     compare_vocabulary(5000, 2000)
-    compare_probe()
+    compare_related()
 
 
 if __name__ == "__main__":
-    compare_probe()
+    compare_related()

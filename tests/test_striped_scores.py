@@ -170,14 +170,12 @@ def test_local_kernels_of_wide_pairs(m_, scores):
                 assert t.smith_waterman_linear_score(query, target, *args) == expected
 
 
-# A local affine pair whose best cell after 15 columns reaches 5/8 of the top score per column
-# leaves the striped kernel for the strips at column 16. Eleven matches of 8 around one mismatch
-# score 80 + mismatch: 74, 75 and 76 lie under, at and over the edge; distinct tokens leave no
-# other match in those columns, and a gap costs more than the mismatch. 30 columns take the 8-bit
-# lanes, 40 the 16-bit ones; 16 columns end before the probe, 17 at it.
+# A local affine optimum of eleven matches of 8 around one mismatch (74, 75 or 76) and a later run
+# of three matches: distinct tokens leave no other match in those columns, and a gap costs more
+# than the mismatch. 30 columns take the 8-bit lanes, 40 the 16-bit ones.
 @pytest.mark.parametrize("mismatch", [-6, -5, -4])
 @pytest.mark.parametrize("m_", [16, 17, 30, 40])
-def test_local_affine_score_at_the_probe_edge(mismatch, m_):
+def test_local_affine_score_of_one_mismatch_run(mismatch, m_):
     query = list(range(1, 100))
     target = query[:11] + [250] * (m_ - 11)
     target[5] = 200
@@ -192,9 +190,10 @@ def test_local_affine_score_at_the_probe_edge(mismatch, m_):
         profile_affine_traceback(query, target, *scores, True)[0]
 
 
-# Past 2^21 cells an alike pair stays in the striped kernel: 1,024 x 2,047..2,049.
+# A query copied from its target's first 1,024 tokens with one in ten redrawn, in the 16-bit local
+# lanes, whose vertical gaps run long below the diagonal: 1,024 x 2,047..2,049.
 @pytest.mark.parametrize("m_", [2047, 2048, 2049])
-def test_local_affine_score_at_the_strips_size_edge(m_):
+def test_local_affine_score_of_a_long_related_pair(m_):
     rng = random.Random(m_)
     target = [rng.randrange(4) for _ in range(m_)]
     query = [x if rng.random() < 0.9 else rng.randrange(4) for x in target[:1024]]

@@ -18,9 +18,6 @@ namespace quendal_seqs::backend_generic {
 
 namespace detail {
 
-// See score(): the largest local affine pair whose probe may hand it to the strips.
-inline constexpr std::uint64_t strips_first_cells = std::uint64_t{1} << 21;
-
 // The rows of the row fill: the linear sweep (linear.hpp) for linear gaps.
 template <bool Local, bool Affine, class Token, class Cell>
 std::int64_t score_rows(std::span<const Token> query, std::span<const Token> target,
@@ -54,13 +51,12 @@ struct ScoreEnd {
 // fits), fastest first (`make bench`). Global pairs whose differences fit bytes take the
 // difference recurrences at any length; the striped kernels take gap scores <= 0 and bounds
 // within their lanes (see StripedQuery::score); the anti-diagonal strips the cells of the lane
-// layer; the scalar rows the rest. A local affine pair of 16-bit cells or narrower and at most
-// strips_first_cells cells (the longest the probe was set on) may leave the striped kernel at
-// its probe (StripedQuery::probe_for), which hands the strips its state when its lazy loop
-// runs long: the strips then score the columns after, faster by up to 40%. Only the
-// fills find a local end cell: with FindEnd a local score runs the fill entry (fill.hpp: strips,
-// else rows); a global one ends at (n, m) whatever the kernel. A cache shared by the calls of one
-// query and one set of scores builds the query's profile once.
+// layer; the scalar rows the rest. A pair the striped kernel takes stays there to its last
+// column: no rule seen early in a pair tells which of it and the strips is faster on the rest
+// (its lazy loop comes and goes in bursts along the pair), and a choice that sometimes loses is
+// worse than none. Only the fills find a local end cell: with FindEnd a local score runs the
+// fill entry (fill.hpp: strips, else rows); a global one ends at (n, m) whatever the kernel. A
+// cache shared by the calls of one query and one set of scores builds the query's profile once.
 template <bool Local, bool Affine, bool FindEnd = false, class Token, class Cell>
 ScoreEnd score(std::span<const Token> query, std::span<const Token> target,
                const AlignmentScores<Cell>& c, [[maybe_unused]] QueryCache* cache = nullptr) {
@@ -80,25 +76,11 @@ ScoreEnd score(std::span<const Token> query, std::span<const Token> target,
             if (differences_fit(s))
                 if (const auto score = global_score_differences(query, target, s))
                     return {*score, n, m};
-        constexpr bool strips = detail::strips_take<Cell> && sizeof(Token) <= sizeof(Cell);
         QueryCache own;
-        if (const StripedQuery* profile = (cache ? *cache : own).get(query, s)) {
-            if (const auto score =
-                    profile->score<Local>(target, sizeof(Cell) <= 2,
-                                          Local && Affine && strips && sizeof(Cell) <= 2 &&
-                                                  n * m <= detail::strips_first_cells
-                                              ? detail::SseCells<Cell>::lanes
-                                              : 0))
+        if (const StripedQuery* profile = (cache ? *cache : own).get(query, s))
+            if (const auto score = profile->score<Local>(target, sizeof(Cell) <= 2))
                 return {*score, Local ? 0 : n, Local ? 0 : m};
-            if constexpr (Local && Affine && strips)
-                if (const StripedQuery::Handover* state = profile->handed_over())
-                    return {std::max(state->best, detail::strip_local_affine_best_after(
-                                                      query, target, c, state->column,
-                                                      std::span<const std::int32_t>(state->h),
-                                                      std::span<const std::int32_t>(state->horz))),
-                            0, 0};
-        }
-        if constexpr (strips)
+        if constexpr (detail::strips_take<Cell> && sizeof(Token) <= sizeof(Cell))
             return {detail::strip_score<Local, Affine>(query, target, c), Local ? 0 : n,
                     Local ? 0 : m};
 #endif

@@ -383,28 +383,5 @@ std::int64_t strip_score(std::span<const Token> query, std::span<const Token> ta
         return Fill::V::from_lane(fill.H[m]);
 }
 
-// The best local affine cell of target columns after..m from column `after`'s state (h: H, horz:
-// the horizontal gap state entering column after + 1; rows 0..n), through the strips with the
-// two sides swapped: that column becomes the fill's row `after`, and since the horizontal state
-// already holds H + gap_open, horz - gap_extend serves as its Vert, which the next row extends.
-template <class Cell, class Token>
-std::int64_t
-strip_local_affine_best_after(std::span<const Token> query, std::span<const Token> target,
-                              const AlignmentScores<Cell>& sc, std::size_t after,
-                              std::span<const std::int32_t> h, std::span<const std::int32_t> horz) {
-    using Fill = StripFill<true, true, Cell>;
-    using V = typename Fill::V;
-    const std::uint64_t n = query.size();
-    Fill fill(n, [&](std::uint64_t k) { return query[k - 1]; }, sc, AllColumns{});
-    for (std::uint64_t i = 1; i <= n; ++i) {
-        fill.H[i] = V::to_lane(static_cast<Cell>(h[i]));
-        fill.Vt[i] = V::to_lane(static_cast<Cell>(horz[i] - sc.gap_extend));
-    }
-    fill_all_columns<false, true, false>(
-        fill, target.subspan(after), [](std::uint64_t) { return nullptr; },
-        [](std::uint64_t) { return true; });
-    return V::largest(fill.best);
-}
-
 } // namespace quendal_seqs::backend_generic::detail
 #endif

@@ -169,32 +169,6 @@ class StripedQuery {
     // always built, at most 130 bytes per query token.
     static constexpr std::size_t max_profile_cells = std::size_t{1} << 22;
     static constexpr std::size_t always_built_symbols = 64;
-    // A local pair the caller may take to the strips counts its lazy loop's steps over the
-    // `window` columns before `column`, and there hands its state over (handed_over()) when
-    // they reached num/den per first-pass step, raised by (n + handover_rows) / n for what the
-    // hand-over costs whatever the length. A lazy step costs about what a first-pass step
-    // does, the strips' cell about 1.8 first-pass cells of 16-bit lanes and 3.6 of 8-bit ones,
-    // and a related pair's lazy loop only grows along its diagonal (its vertical gaps run
-    // longer as its score rises). The count, not the score, tells: a pair alike but for
-    // frequent mismatches cuts its gaps short and leaves the loop idle. Checked once and early:
-    // an alignment found later (a read inside a longer target) may soon end, and the strips
-    // would then take the quiet columns after it too. The column leaves the strips whole strips,
-    // whose cost is per strip. `make bench` (the probe rows) sets the numbers.
-    static constexpr std::size_t probe_first_column = 16, handover_rows = 64;
-    struct Probe {
-        std::size_t column = 0, window = 0; // column 0: none
-        std::size_t num = 0, den = 1, n = 1;
-        bool yields(std::size_t lazy_steps, std::size_t seg) const {
-            return den * lazy_steps * n >= num * seg * window * (n + handover_rows);
-        }
-    };
-    template <std::size_t Lanes>
-    static Probe probe_for(std::size_t n, std::size_t m, std::size_t strip_rows) {
-        const std::size_t seg = std::max<std::size_t>(1, (n + Lanes - 1) / Lanes),
-                          column = std::max(probe_first_column, 2 * seg),
-                          at = column + (m + 1 - std::min(m + 1, column)) % strip_rows;
-        return {at, column / 4, Lanes == 16 ? 5 : 6, Lanes == 16 ? 2 : 5, n};
-    }
 
     // Every global pair scored must have a width of 8 or 16 bits (its bound).
     static bool serves(const AlignmentScores<std::int64_t>& s) {
@@ -222,17 +196,6 @@ class StripedQuery {
 
     bool built() const { return built_; }
 
-    // A local pair's state after the striped columns 1..column, when the probe handed it over:
-    // H of that column and the horizontal gap state entering the next (rows 0..n, floored at
-    // 0), and the best cell so far.
-    struct Handover {
-        std::size_t column = 0;
-        std::vector<std::int32_t> h, horz;
-        std::int64_t best = 0;
-    };
-    // After score(): the state it handed over, or null.
-    const Handover* handed_over() const { return yielded_ ? &handover_ : nullptr; }
-
     template <class Token>
     bool same(std::span<const Token> query, const AlignmentScores<std::int64_t>& s) const {
         return s.match == scores_.match && s.mismatch == scores_.mismatch &&
@@ -242,14 +205,10 @@ class StripedQuery {
 
     // The score against one target (see serves(); built() true), or nothing for a pair whose
     // values may outgrow 16 bits and whose bound is past the int32_t lanes'. words: whether the
-    // pair's bound fits 16 bits. strip_rows: the rows of the strips' lanes when the caller holds
-    // the strips for this pair; a local pair may then hand its state over at its probe
-    // (probe_for, handed_over()) and get nothing.
+    // pair's bound fits 16 bits.
     template <bool Local, class Token>
-    std::optional<std::int64_t> score(std::span<const Token> target, bool words,
-                                      std::size_t strip_rows = 0) const {
+    std::optional<std::int64_t> score(std::span<const Token> target, bool words) const {
         const std::size_t n = query_.size(), m = target.size();
-        yielded_ = false;
         if (n == 0 || m == 0)
             return Local ? 0 : border<false>(n + m, scores_);
         codes_.resize(m);
@@ -266,11 +225,7 @@ class StripedQuery {
                 const striped::LocalBytes lanes(bias_);
                 if (profile8_.vectors.empty())
                     build(lanes, profile8_);
-                const std::int64_t score = columns(
-                    lanes, profile8_, strip_rows ? probe_for<16>(n, m, strip_rows) : Probe{});
-                if (yielded_)
-                    return std::nullopt;
-                return score;
+                return columns(lanes, profile8_);
             }
             const bool wide = striped::LocalInts::fits(n, m, scores_);
             if (!striped::LocalWords::fits(scores_)) {
@@ -282,10 +237,7 @@ class StripedQuery {
             const striped::Profile& profile = words_profile();
             start(lanes, profile.segments, columns_);
             __m128i best = lanes.splat(lanes.cell(0));
-            const std::size_t stop = run(lanes, profile, columns_, 1, best,
-                                         strip_rows ? probe_for<8>(n, m, strip_rows) : Probe{});
-            if (yielded_)
-                return std::nullopt;
+            const std::size_t stop = run(lanes, profile, columns_, 1, best);
             if (stop > m)
                 return lanes.largest(best);
             if (!wide)
@@ -358,12 +310,11 @@ class StripedQuery {
 
     // The score of a kernel run over every column.
     template <class Lanes>
-    std::int64_t columns(const Lanes& lanes, const striped::Profile& profile,
-                         Probe probe = {}) const {
+    std::int64_t columns(const Lanes& lanes, const striped::Profile& profile) const {
         const std::size_t seg = profile.segments, n = query_.size();
         start(lanes, seg, columns_);
         __m128i best = Lanes::splat(Lanes::cell(0));
-        run(lanes, profile, columns_, 1, best, probe);
+        run(lanes, profile, columns_, 1, best);
         if constexpr (Lanes::local)
             return Lanes::largest(best);
         return Lanes::value(Lanes::lane(columns_[(n - 1) % seg].v, (n - 1) / seg));
@@ -433,35 +384,12 @@ class StripedQuery {
     // Columns from.. of a kernel, from work = H of column from-1 and Horz of column from (see
     // start()), best = the best cell so far (lane form, Local). Returns the first column not
     // computed: m + 1, or the column before which the lanes might saturate; work then holds its
-    // state again. At the probe's column a pair found alike stops the run, yielded_ set.
+    // state again.
     template <class Lanes>
     std::size_t run(const Lanes& lanes, const striped::Profile& profile,
-                    std::vector<striped::Vector>& work, std::size_t from, __m128i& best,
-                    Probe probe = {}) const {
-        return scores_.linear() ? run<true>(lanes, profile, work, from, best, probe)
-                                : run<false>(lanes, profile, work, from, best, probe);
-    }
-
-    // The state of run() before column `column` + 1, out of the striped order.
-    template <class Lanes>
-    void hand_over(const __m128i* h, const __m128i* horz, std::size_t seg, __m128i best,
-                   std::size_t column) const {
-        using Cell = typename Lanes::Cell;
-        constexpr std::size_t L = Lanes::lanes;
-        const std::size_t n = query_.size();
-        handover_.column = column;
-        handover_.h.assign(n + 1, 0);
-        handover_.horz.assign(n + 1, 0);
-        handover_.best = Lanes::largest(best);
-        alignas(16) Cell hs[L], zs[L];
-        for (std::size_t k = 0; k < seg; ++k) {
-            Lanes::store(hs, h[k]);
-            Lanes::store(zs, horz[k]);
-            for (std::size_t l = 0, i = k + 1; l < L && i <= n; ++l, i += seg) {
-                handover_.h[i] = static_cast<std::int32_t>(Lanes::value(hs[l]));
-                handover_.horz[i] = static_cast<std::int32_t>(Lanes::value(zs[l]));
-            }
-        }
+                    std::vector<striped::Vector>& work, std::size_t from, __m128i& best) const {
+        return scores_.linear() ? run<true>(lanes, profile, work, from, best)
+                                : run<false>(lanes, profile, work, from, best);
     }
 
     // Linear: with gap_open == gap_extend both gap states of the next cells are H + gap, since
@@ -469,8 +397,7 @@ class StripedQuery {
     // best is copied in and out: __m128i stores may alias a reference.
     template <bool Linear, class Lanes>
     std::size_t run(const Lanes& lanes, const striped::Profile& profile,
-                    std::vector<striped::Vector>& work, std::size_t from, __m128i& best_out,
-                    Probe probe) const {
+                    std::vector<striped::Vector>& work, std::size_t from, __m128i& best_out) const {
         constexpr bool Local = Lanes::local;
         const std::size_t seg = profile.segments, m = codes_.size();
         const std::uint32_t* codes = codes_.data();
@@ -484,18 +411,10 @@ class StripedQuery {
                       ext = Lanes::gap_operand(scores_.gap_extend),
                       step = Lanes::gap_operand(std::max(scores_.gap_open, scores_.gap_extend));
         const std::int64_t top = std::max<std::int64_t>({0, scores_.match, scores_.mismatch});
-        std::size_t lazy_steps = 0; // since the probe's window began
         std::size_t j = from;
         for (; j <= m; ++j) {
             if (Lanes::may_saturate(best, top))
                 break;
-            if (j + probe.window == probe.column)
-                lazy_steps = 0;
-            if (j == probe.column && probe.yields(lazy_steps, seg)) {
-                hand_over<Lanes>(hl, horz, seg, best, j - 1);
-                yielded_ = true;
-                break;
-            }
             const __m128i* P = &vectors[codes[j - 1] * seg].v;
             // diag of segment 0: the rows above each lane's first row, from column j-1.
             __m128i h = Lanes::shift_in(hl[seg - 1], border_cell<Lanes>(j - 1));
@@ -530,7 +449,7 @@ class StripedQuery {
             // lane, no later row can change: the gap scores are <= 0, so what it would carry on
             // is no better than what the first pass (or this loop) already carried.
             down = Lanes::shift_in(down, Lanes::low);
-            for (std::size_t k = 0;; ++lazy_steps) {
+            for (std::size_t k = 0;;) {
                 const __m128i old = hs[k];
                 if (!Lanes::any_greater(down, Lanes::max(Lanes::gap(old, open), vert[k])))
                     break;
@@ -559,15 +478,13 @@ class StripedQuery {
     std::vector<std::uint64_t> symbols_; // the distinct query tokens; code c + 1 is symbols_[c]
     std::array<std::uint32_t, 256> byte_codes_;
     bool small_symbols_ = true, built_ = false;
-    // The 16-bit profile (global and local kernels take the same cells); the 8- and 32-bit ones
-    // on first use.
+    // The 16-bit profile (global and local kernels take the same cells) and the 8- and 32-bit
+    // ones, each on first use.
     mutable striped::Profile profile16_;
     mutable striped::Profile profile8_, profile32_;
     // Per-target workspace, kept between the targets of a batch.
     mutable std::vector<std::uint32_t> codes_;
     mutable std::vector<striped::Vector> columns_; // see start()
-    mutable bool yielded_ = false;
-    mutable Handover handover_;
 };
 
 // The profile of the last query scored, rebuilt only when the query's tokens or the scores

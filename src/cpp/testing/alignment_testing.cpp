@@ -6,7 +6,6 @@
 #include "testing/testing.hpp"
 
 #include <nanobind/stl/optional.h>
-#include <nanobind/stl/string.h>
 #include <nanobind/stl/vector.h>
 
 #include <algorithm>
@@ -236,49 +235,6 @@ void def_alignment_testing(nb::module_& m) {
         "a"_a, "b"_a, "width"_a);
     m.def("smith_waterman_uniform_score", &smith_waterman_uniform_score, "n"_a, "m"_a, "s"_a,
           "gap"_a);
-#if defined(__SSE2__)
-    // Whether the local affine score entry at this width handed the pair over to the strips.
-    def_affine(m, "smith_waterman_affine_handed_over",
-               [](auto q, auto t, const Scores64& s, auto cell) {
-                   QueryCache cache;
-                   score<true, true>(q, t, narrow_scores<typename decltype(cell)::type>(s), &cache);
-                   const StripedQuery* query = cache.get(q, s);
-                   return query != nullptr && query->handed_over() != nullptr;
-               });
-    // For the benchmarks: local affine scores of byte strings in 16-bit cells against each
-    // target, one profile for all, by `kernel`: "chosen" (the score entry), "striped" (no
-    // probe) or "strips".
-    m.def(
-        "local_affine_kernel_scores",
-        [](const nb::bytes& query, const std::vector<nb::bytes>& targets, std::int64_t match,
-           std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
-           const std::string& kernel) {
-            const Scores64 s{match, mismatch, gap_open, gap_extend};
-            const auto c = narrow_scores<std::int16_t>(s);
-            const auto bytes = [](const nb::bytes& b) {
-                return std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(b.data()),
-                                                     b.size());
-            };
-            const std::span<const std::uint8_t> q = bytes(query);
-            QueryCache cache;
-            std::vector<std::int64_t> out;
-            for (const nb::bytes& target : targets) {
-                const std::span<const std::uint8_t> t = bytes(target);
-                if (q.empty() || t.empty())
-                    out.push_back(0);
-                else if (kernel == "chosen")
-                    out.push_back(score<true, true>(q, t, c, &cache).score);
-                else if (kernel == "striped")
-                    out.push_back(*cache.get(q, s)->score<true>(t, true));
-                else if (kernel == "strips")
-                    out.push_back(detail::strip_score<true, true>(q, t, c));
-                else
-                    raise_value_error("kernel must be chosen, striped or strips");
-            }
-            return out;
-        },
-        "query"_a, "targets"_a, "match"_a, "mismatch"_a, "gap_open"_a, "gap_extend"_a, "kernel"_a);
-#endif
 }
 
 } // namespace quendal_seqs::testing
