@@ -68,7 +68,18 @@ def cases(draw):
                            gap_extend)
 
 
+# Local affine pairs whose optimum a kernel stopping or restarting mid-pair loses: the best cell at
+# (15, 15) of 30 x 30 protein letters, and a DNA query found whole from its row 1 behind 19 letters
+# of its own prefix.
+WHOLE_QUERY = "GAATTTCCGCGACCCTAGGCAAGTGTAGGCTTGTGCACAGAGACATCGACGCTAACGCGCGGTCTTTATTAAGT"
+
+
 @given(cases())
+@example((list(b"YDWHCIPNFKNRYLDTYNVFGMVQKVAMYY"), list(b"YDWNCIPNFGNCYLDNPWIFWCTRKVAMSM"),
+          (5, -6, -7, -1)))
+@example((list(WHOLE_QUERY.encode()),
+          list(f"{WHOLE_QUERY[:19]}{WHOLE_QUERY}AACATATTCATAGGCTGTACGCT".encode()),
+          (5, -4, -10, -1)))
 @example(([0, 1, 2], [3], (1, -1, -(2**60), -1)))
 @example(([], [1, 2, 3], (2, -1, -3, -1)))
 @example(([1, 2], [], (2, -1, -3, -1)))
