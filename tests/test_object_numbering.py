@@ -9,7 +9,7 @@ import sys
 import pytest
 from hypothesis import example, given
 from hypothesis import strategies as st
-from helpers import examples
+from helpers import EDGES_ONLY, examples
 from scorers import ALL
 
 from quendal_seqs import _generic as m
@@ -291,7 +291,8 @@ def test_a_pair_scored_by_a_warning_hook_leaves_the_outer_pair_alone(inner, oute
 
 def test_threads_under_bytes_warnings():
     # Writing each warning to stderr lets the other threads run in the middle of a pair, and a
-    # numbering this large frees its memory when it starts another.
+    # numbering this large frees its memory when it starts another. Under ASan 300 calls a thread
+    # take one to two minutes here; 40 still interleave every thread's pairs.
     code = """
 import sys, threading, warnings
 from quendal_seqs import _generic as g
@@ -300,14 +301,14 @@ sys.setswitchinterval(1e-6)
 q, tg = list(range(5000)) + [b'a', 'x', b'b', 'y'], ['a', b'x', b'b', 'y'] + list(range(5000))
 bad = []
 def work():
-    for _ in range(300):
+    for _ in range({calls}):
         if g.levenshtein_score(q, tg) != 8:
             bad.append(1)
 threads = [threading.Thread(target=work) for _ in range(8)]
 for th in threads: th.start()
 for th in threads: th.join()
 print(len(bad))
-"""
+""".replace("{calls}", "40" if EDGES_ONLY else "300")
     run = run_child(["-b"], code, timeout=60)
     assert (run.returncode, run.stdout) == (0, "0\n")
     assert "BytesWarning" in run.stderr
